@@ -145,7 +145,6 @@ TEST_F(DialogWindowTest, TheWaitingWindowHasNoButtonAndStaysDrawnWhileTheProgram
 
   const Window xid = waiting->xid;
   waiting.reset();
-  PumpUntil([&] { return User().ViewableWindows().empty(); }, std::chrono::milliseconds(500));
   for (Window w : User().ViewableWindows()) EXPECT_NE(w, xid) << "destroyed but still on the screen";
 }
 

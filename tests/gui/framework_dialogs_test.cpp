@@ -12,8 +12,6 @@
 namespace corvane::guitest {
 namespace {
 
-using namespace std::chrono_literals;
-
 class FrameworkDialogTest : public GuiTest {
  protected:
   void SetUp() override {
@@ -46,10 +44,9 @@ TEST_F(FrameworkDialogTest, EveryModalLauncherDialogOpensCentredAndEndsAsItsKeys
     SCOPED_TRACE("template " + std::to_string(c.id) + ", " + c.act);
     const std::string caption = LauncherResources().FindDialog(static_cast<int>(c.id))->caption;
     bool centred = false;
-    WhenReady([&] { return User().FindWindow(caption).has_value(); },
+    WhenReady([&] { return User().FocusedWindow(caption).has_value(); },
               [&] {
                 const auto window = User().FindWindow(caption);
-                if (!window) return;  // DoModal's result then fails the case
                 centred = Centred(*window);
                 const WindowBox box = User().Box(*window);
                 User().MovePointer(box.x + box.width / 2, box.y + 2);
@@ -61,7 +58,7 @@ TEST_F(FrameworkDialogTest, EveryModalLauncherDialogOpensCentredAndEndsAsItsKeys
     CDialog dialog(c.id);
     EXPECT_EQ(dialog.DoModal(), c.result);
     EXPECT_TRUE(centred);
-    PumpUntil([&] { return !User().FindWindow(caption); }, 2s);
+    EXPECT_FALSE(User().FindWindow(caption)) << "DoModal returned with the window still up";
   }
 }
 

@@ -1,6 +1,7 @@
 #include "gui_session.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <cstdlib>
 #include <thread>
@@ -60,16 +61,25 @@ struct PendingStep {
   std::chrono::steady_clock::time_point deadline;
 };
 
+// A window that never became ready must not leave the loop that waits for
+// it running for ever: the test fails, and every window of ours goes, which
+// ends any modal loop or message box.
+void GiveUp() {
+  ADD_FAILURE() << "the window the test waited for was not ready in time";
+  while (Fl_Window* window = Fl::first_window()) window->hide();
+}
+
 void Poll(void* data) {
   auto* pending = static_cast<PendingStep*>(data);
-  if (pending->ready() || std::chrono::steady_clock::now() > pending->deadline) {
-    // Past the deadline the step still runs: it ends the loop that waits,
-    // and the test's checks then fail instead of hanging.
+  if (pending->ready()) {
     pending->step();
-    delete pending;
+  } else if (std::chrono::steady_clock::now() > pending->deadline) {
+    GiveUp();
+  } else {
+    Fl::repeat_timeout(0.01, &Poll, data);
     return;
   }
-  Fl::repeat_timeout(0.01, &Poll, data);
+  delete pending;
 }
 }  // namespace
 

@@ -46,7 +46,9 @@ bool PumpUntil(const std::function<bool()>& done,
 void PumpFor(std::chrono::milliseconds time);
 
 // Runs `step` from inside whatever loop is dispatching (a message box's, a
-// modal dialog's), once `ready` holds; for input to windows that block.
+// modal dialog's), once `ready` holds; for input to windows that block. When
+// `ready` does not hold within seconds the test fails and our windows close,
+// so the loop ends instead of hanging.
 void WhenReady(std::function<bool()> ready, std::function<void()> step);
 
 // The framework's side of a dialog, recording what the window system reports.

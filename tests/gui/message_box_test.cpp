@@ -3,7 +3,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "gui_session.h"
@@ -16,34 +15,16 @@ namespace {
 
 class MessageBoxTest : public GuiTest {
  protected:
-  // Shows a box and, once it is on the screen, lets `user` act on it.
+  // Shows a box and, once it has the keyboard, lets `user` act on it.
   int Run(const std::string& text, UINT type, std::function<void(Window)> user) {
-    WhenReady([this] { return User().FindWindow("Corvane").has_value(); },
+    WhenReady([this] { return User().FocusedWindow("Corvane").has_value(); },
               [this, user] {
-                if (const auto box = User().FindWindow("Corvane")) ActOn(*box, user, kTries);
+                const Window box = *User().FocusedWindow("Corvane");
+                const WindowBox where = User().Box(box);
+                User().MovePointer(where.x + 3, where.y + 3);
+                user(box);
               });
     return Windows().ShowMessageBox(nullptr, text, "Corvane", type);
-  }
-
- private:
-  static constexpr int kTries = 3;
-
-  bool Shown(Window box) {
-    const std::vector<Window> shown = User().ViewableWindows();
-    return std::find(shown.begin(), shown.end(), box) != shown.end();
-  }
-
-  // A key that reaches the box before it takes input is lost, and the box
-  // would wait for ever: while this very box is still up, the user acts again.
-  void ActOn(Window box, std::function<void(Window)> user, int triesLeft) {
-    const WindowBox where = User().Box(box);
-    User().MovePointer(where.x + 3, where.y + 3);
-    user(box);
-    if (triesLeft <= 1) return;
-    WhenReady([this, box] { return !Shown(box); },
-              [this, box, user, triesLeft] {
-                if (Shown(box)) ActOn(box, user, triesLeft - 1);
-              });
   }
 };
 

@@ -51,9 +51,10 @@ class ProgramJourneyTest : public GuiTest {
   }
   std::filesystem::path WorkFolder() const { return home_.path() / "work"; }
 
-  // Waits for a window of ours with this title and puts the pointer on it.
+  // Waits until a window of ours with this title has the keyboard, as a
+  // person waits for it, and puts the pointer on it.
   std::optional<Window> WaitForWindow(const std::string& title) {
-    PumpUntil([&] { return User().FindWindow(title).has_value(); }, 10s);
+    PumpUntil([&] { return User().FocusedWindow(title).has_value(); }, 10s);
     auto window = User().FindWindow(title);
     if (window) {
       const WindowBox box = User().Box(*window);
@@ -88,8 +89,7 @@ class ProgramJourneyTest : public GuiTest {
     host.Attach(native.get());
     native->SetControlText(IDC_URL_LINE, url);
     native->MoveTo(0, 0);
-    native->Show();
-    PumpFor(50ms);
+    native->Show();  // drawn on the server when it returns
     const Window xid = *User().FindWindow(dialog.caption);
     return Pixels(User().Grab(xid), ControlRect(dialog, IDC_URL_LINE));
   }

@@ -88,6 +88,29 @@ std::optional<Window> XUser::FindWindow(const std::string& title) const {
   return std::nullopt;
 }
 
+bool XUser::HasFocus(Window window) const {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &focus, &revert);
+  // A window manager may give the focus to a child of the window it framed.
+  for (Window w = focus; w != 0 && w != PointerRoot;) {
+    if (w == window) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (w == root) return false;
+    w = parent;
+  }
+  return false;
+}
+
+std::optional<Window> XUser::FocusedWindow(const std::string& title) const {
+  const auto window = FindWindow(title);
+  if (window && HasFocus(*window)) return window;
+  return std::nullopt;
+}
+
 WindowBox XUser::Box(Window window) const {
   XWindowAttributes attributes{};
   XGetWindowAttributes(display_, window, &attributes);

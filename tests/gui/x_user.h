@@ -47,6 +47,11 @@ class XUser {
   std::string WindowType(Window window) const;
   // The sizes of the pictures in _NET_WM_ICON ("32x32"), in order.
   std::vector<std::string> IconSizes(Window window) const;
+  // Whether the keyboard focus is on this window (or inside it): keys typed
+  // now reach it.
+  bool HasFocus(Window window) const;
+  // The topmost window with this title once it has the keyboard focus.
+  std::optional<Window> FocusedWindow(const std::string& title) const;
   // WM_TRANSIENT_FOR, or 0.
   Window TransientFor(Window window) const;
 

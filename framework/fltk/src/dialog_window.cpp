@@ -135,9 +135,7 @@ FltkDialog::FltkDialog(Session& session, const res::DialogTemplate& dialog,
 }
 
 FltkDialog::~FltkDialog() {
-  session_.Gone(window_);
-  window_->hide();
-  XFlush(session_.display());  // gone from the screen even if nothing is dispatched
+  session_.Withdraw(window_);  // gone from the screen even if nothing is dispatched
   Fl::delete_widget(window_);
 }
 

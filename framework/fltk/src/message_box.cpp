@@ -147,9 +147,7 @@ int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
 
   while (box.result == 0 && box.shown()) Fl::wait();
   const int result = box.result;
-  session.Gone(&box);
-  box.hide();
-  XFlush(session.display());
+  session.Withdraw(&box);
   return result;
 }
 

@@ -4,7 +4,10 @@
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 
 namespace corvane::ui::fltkws {
 namespace {
@@ -20,6 +23,46 @@ bool IsUserInput(int event) {
       return true;
     default:
       return false;
+  }
+}
+
+// How long a window manager gets to take its frame away after our window is
+// destroyed; one that keeps frames of dead windows must not hang us.
+constexpr std::chrono::milliseconds kFrameRemovalLimit{1000};
+
+// The window manager's frame around `window`, or 0 when it sits on the root.
+::Window FrameOf(Display* display, ::Window window) {
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ::Window frame = 0;
+  while (XQueryTree(display, window, &root, &parent, &children, &count)) {
+    if (children) XFree(children);
+    children = nullptr;
+    if (parent == root || parent == 0) break;
+    frame = window = parent;
+  }
+  return frame;
+}
+
+bool Viewable(Display* display, ::Window window) {
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// Waits for the structure event selected on the frame before our window
+// went, not on a clock: the window manager unmaps or destroys its frame once
+// it has seen our window go.
+void AwaitFrameGone(Display* display, ::Window frame) {
+  const auto deadline = std::chrono::steady_clock::now() + kFrameRemovalLimit;
+  XEvent event;
+  while (!XCheckTypedWindowEvent(display, frame, UnmapNotify, &event) &&
+         !XCheckTypedWindowEvent(display, frame, DestroyNotify, &event)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    if (poll(&connection, 1, static_cast<int>(left.count())) > 0)
+      XEventsQueued(display, QueuedAfterReading);
   }
 }
 
@@ -78,6 +121,19 @@ void Session::Gone(Fl_Window* window) {
   if (!wasThere) return;
   Fl_Window* next = !modal_.empty() ? modal_.back() : Newest();
   if (next && next->shown()) roles_.Focus(fl_xid(next));
+}
+
+void Session::Withdraw(Fl_Window* window) {
+  Gone(window);
+  if (!window->shown()) return;
+  // Watched before our window goes, so the frame's unmapping cannot be missed;
+  // an unmapped frame (an iconic window) is gone already.
+  ::Window frame = FrameOf(display_, fl_xid(window));
+  if (frame && Viewable(display_, frame)) XSelectInput(display_, frame, StructureNotifyMask);
+  else frame = 0;
+  window->hide();
+  XSync(display_, False);  // the server has processed the destroy
+  if (frame) AwaitFrameGone(display_, frame);
 }
 
 int Session::Dispatch(int event, Fl_Window* window) {

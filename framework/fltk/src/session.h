@@ -36,6 +36,11 @@ class Session {
   // goes back to the innermost modal window or the newest one left.
   void Shown(Fl_Window* window);
   void Gone(Fl_Window* window);
+  // Takes a window off the screen and returns only once it is gone there, as
+  // DestroyWindow does on Windows: the server has destroyed it and a window
+  // manager's frame around it is unmapped too (or a short wait for that ran
+  // out). Nothing is dispatched meanwhile.
+  void Withdraw(Fl_Window* window);
   Fl_Window* Newest() const { return shown_.empty() ? nullptr : shown_.back(); }
 
   // The top-level window the key event being handled was sent to; widgets of
