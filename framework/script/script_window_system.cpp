@@ -1,5 +1,7 @@
 #include "framework/script_window_system.h"
 
+#include "framework/message_box.h"
+
 namespace corvane::script {
 namespace {
 std::string BoxType(UINT type) {
@@ -53,18 +55,24 @@ void ScriptWindowSystem::RunModal(ui::NativeDialog& native, const std::function<
   // The result is logged by the framework's caller through DoModal's return.
 }
 
-int ScriptWindowSystem::ShowMessageBox(ui::NativeDialog* owner, const std::string& text,
-                                       const std::string& caption, UINT type) {
+void ScriptWindowSystem::RunMessageBox(ui::NativeDialog* owner, const std::string& text,
+                                       const std::string& caption, ui::MessageBoxAnswer& answer) {
   UserScript::Scene* scene = script_.Next();
   std::string ownerName = owner ? std::to_string(static_cast<ScriptedDialog*>(owner)->TemplateId()) : "none";
-  std::string line = "box owner=" + ownerName + " " + Quote(caption) + " " + Quote(text) + " " + BoxType(type);
+  std::string line = "box owner=" + ownerName + " " + Quote(caption) + " " + Quote(text) + " " +
+                     BoxType(answer.Type());
   if (!scene || !scene->isBox) {
     transcript_.Add(line);
     throw ScriptError("a message box appeared (" + line + "); the script expected" +
                       (scene ? " dialog " + std::to_string(scene->templateId) : std::string(" nothing more")));
   }
-  transcript_.Add(line + " -> " + std::to_string(scene->answer));
-  return scene->answer;
+  // The script's answer is a press of that button, which the box must have;
+  // 0 plays a box that could not be shown.
+  answer.OnButton(scene->answer);
+  if (scene->answer != 0 && !answer.Answered())
+    throw ScriptError("the script answered " + std::to_string(scene->answer) + " to a box without that button (" +
+                      line + ")");
+  transcript_.Add(line + " -> " + std::to_string(answer.Result()));
 }
 
 }  // namespace corvane::script

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "framework/app.h"
+#include "framework/message_box.h"
 #include "framework/resources.h"
 #include "framework/window_system.h"
 #include "framework/wnd.h"
@@ -9,12 +10,10 @@
 #include "win32/user.h"
 
 int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
-  corvane::ui::WindowSystem* ws = corvane::ui::CurrentWindowSystem();
-  if (!ws) return 0;
   CWnd* owner = CWnd::FromHandle(hWnd);
   // Windows titles a box without a caption "Error".
-  return ws->ShowMessageBox(owner ? owner->Native() : nullptr, lpText ? lpText : "",
-                            lpCaption ? lpCaption : "Error", uType);
+  return corvane::ui::ShowMessageBox(owner ? owner->Native() : nullptr, lpText ? lpText : "",
+                                     lpCaption ? lpCaption : "Error", uType);
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR lpIconName) {

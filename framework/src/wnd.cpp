@@ -1,6 +1,7 @@
 #include "framework/wnd.h"
 
 #include "framework/app.h"
+#include "framework/message_box.h"
 #include "framework/window_system.h"
 #include "handles.h"
 
@@ -52,13 +53,11 @@ void CWnd::GetClientRect(LPRECT lpRect) const {
 }
 
 int CWnd::MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption, UINT nType) {
-  corvane::ui::WindowSystem* ws = corvane::ui::CurrentWindowSystem();
-  if (!ws) return 0;
   if (!lpszCaption) {
     CWinApp* app = AfxGetApp();
     lpszCaption = app && app->m_pszAppName ? app->m_pszAppName : "";
   }
-  return ws->ShowMessageBox(native_.get(), lpszText ? lpszText : "", lpszCaption, nType);
+  return corvane::ui::ShowMessageBox(native_.get(), lpszText ? lpszText : "", lpszCaption, nType);
 }
 
 BOOL CWnd::DestroyWindow() {

@@ -79,22 +79,19 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
     }
   }
 
-  int ShowMessageBox(NativeDialog* owner, const std::string& text, const std::string& caption,
-                     UINT type) override {
-    std::optional<CellLayout> layout = terminal::LayoutMessageBox(text, caption, type, ScreenSize());
-    if (!layout) return 0;
-    terminal::MessageBoxAnswer answer(type);
+  void RunMessageBox(NativeDialog*, const std::string& text, const std::string& caption,
+                     MessageBoxAnswer& answer) override {
+    CellLayout layout = terminal::LayoutMessageBox(text, caption, answer, ScreenSize());
     std::unique_ptr<NativeDialog> box =
-        Adopt(std::make_unique<TerminalDialog>(std::move(*layout), std::vector<terminal::ShadedBlock>{},
+        Adopt(std::make_unique<TerminalDialog>(std::move(layout), std::vector<terminal::ShadedBlock>{},
                                                answer, *this));
     answer.PaintInto(box.get());
     Size screen = ScreenSize();
     Size frame = box->FrameSize();
     box->MoveTo(std::max(0, (screen.width - frame.width) / 2), std::max(0, (screen.height - frame.height) / 2));
-    box->SetFocus(terminal::DefaultButton(type));
+    box->SetFocus(answer.DefaultButton());
     box->Show();
-    RunModal(*box, [&answer] { return answer.Result() != 0; });
-    return answer.Result();
+    RunModal(*box, [&answer] { return answer.Answered(); });
   }
 
   void Flush() override {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "framework/message_box.h"
 #include "gui_session.h"
 #include "resource_ids.h"
 #include "resources.h"
@@ -24,7 +25,7 @@ class MessageBoxTest : public GuiTest {
                 User().MovePointer(where.x + 3, where.y + 3);
                 user(box);
               });
-    return Windows().ShowMessageBox(nullptr, text, "Corvane", type);
+    return ui::ShowMessageBox(nullptr, text, "Corvane", type);
   }
 };
 
@@ -110,7 +111,7 @@ TEST_F(MessageBoxTest, ABoxOverADialogTakesTheInputAndTheDialogGetsItBackAfter) 
 }
 
 TEST_F(MessageBoxTest, AnUnknownBoxTypeIsNotShown) {
-  EXPECT_EQ(Windows().ShowMessageBox(nullptr, "x", "Corvane", 0x5 /* MB_RETRYCANCEL */), 0);
+  EXPECT_EQ(ui::ShowMessageBox(nullptr, "x", "Corvane", 0x5 /* MB_RETRYCANCEL */), 0);
   EXPECT_FALSE(User().FindWindow("Corvane"));
 }
 

@@ -147,52 +147,36 @@ TEST(EditLine, ScrollingKeepsTheCursorInView) {
   EXPECT_EQ(edit.ScrollFor(5), 0);
 }
 
+CellLayout Layout(const std::string& text, UINT type, Size screen) {
+  return LayoutMessageBox(text, "Corvane", *MessageBoxAnswer::ForType(type), screen);
+}
+
 TEST(MessageBoxLayout, TextLinesAndButtonsOfEachKind) {
   Size screen{80, 25};
-  std::optional<CellLayout> ok =
-      LayoutMessageBox("Invalid URL.\nPlease check your URL setting and try again.", "Corvane", MB_OK, screen);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(ok->controls.size(), 3u);
-  EXPECT_EQ(ok->controls[0].text, "Invalid URL.");
-  EXPECT_EQ(ok->controls[1].text, "Please check your URL setting and try again.");
-  EXPECT_EQ(ok->controls[2].id, IDOK);
-  EXPECT_TRUE(ok->controls[2].defaultButton);
-  EXPECT_TRUE(ok->closeBox);
+  const CellLayout ok = Layout("Invalid URL.\nPlease check your URL setting and try again.", MB_OK, screen);
+  ASSERT_EQ(ok.controls.size(), 3u);
+  EXPECT_EQ(ok.controls[0].text, "Invalid URL.");
+  EXPECT_EQ(ok.controls[1].text, "Please check your URL setting and try again.");
+  EXPECT_EQ(ok.controls[2].id, IDOK);
+  EXPECT_TRUE(ok.controls[2].defaultButton);
+  EXPECT_TRUE(ok.closeBox);
 
-  std::optional<CellLayout> yesNo = LayoutMessageBox("Go on?", "Corvane", MB_YESNO, screen);
-  ASSERT_TRUE(yesNo);
-  ASSERT_EQ(yesNo->controls.size(), 3u);
-  EXPECT_EQ(yesNo->controls[1].id, IDYES);
-  EXPECT_TRUE(yesNo->controls[1].defaultButton);
-  EXPECT_EQ(yesNo->controls[2].id, IDNO);
-  EXPECT_FALSE(yesNo->closeBox);
-  EXPECT_EQ(DefaultButton(MB_YESNO), IDYES);
-
-  EXPECT_FALSE(LayoutMessageBox("text", "Corvane", 0x2 /* abort, retry, ignore */, screen));
+  const CellLayout yesNo = Layout("Go on?", MB_YESNO, screen);
+  ASSERT_EQ(yesNo.controls.size(), 3u);
+  EXPECT_EQ(yesNo.controls[1].id, IDYES);
+  EXPECT_TRUE(yesNo.controls[1].defaultButton);
+  EXPECT_EQ(yesNo.controls[2].id, IDNO);
+  EXPECT_FALSE(yesNo.closeBox);
+  EXPECT_EQ(yesNo.controls[1].text, "Yes") << "the mnemonic mark is not drawn";
 }
 
 TEST(MessageBoxLayout, StaysWithinASmallScreen) {
   std::string longText(500, 'x');
   for (std::size_t i = 7; i < longText.size(); i += 8) longText[i] = ' ';
   Size screen{40, 12};
-  std::optional<CellLayout> box = LayoutMessageBox(longText, "Corvane", MB_OK, screen);
-  ASSERT_TRUE(box);
-  EXPECT_LE(box->frame.width, screen.width);
-  EXPECT_LE(box->frame.height, screen.height);
-}
-
-TEST(MessageBoxAnswer, EscapeAnswersOnlyBoxesThatCanBeDeclined) {
-  struct Case {
-    UINT type;
-    int afterEscape;
-  } cases[] = {{MB_OK, IDOK}, {MB_OKCANCEL, IDCANCEL}, {MB_YESNO, 0}};
-  for (const Case& c : cases) {
-    MessageBoxAnswer answer(c.type);
-    answer.OnEscape();
-    EXPECT_EQ(answer.Result(), c.afterEscape) << c.type;
-    answer.OnEnter(IDNO);
-    EXPECT_EQ(answer.Result(), IDNO);
-  }
+  const CellLayout box = Layout(longText, MB_OK, screen);
+  EXPECT_LE(box.frame.width, screen.width);
+  EXPECT_LE(box.frame.height, screen.height);
 }
 
 TEST(PictureCells, InkFollowsDarknessAndTransparency) {

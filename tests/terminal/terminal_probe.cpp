@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "framework/message_box.h"
 #include "framework/terminal_window_system.h"
 #include "win32/user.h"
 
@@ -124,10 +125,15 @@ int RunDialog(ui::WindowSystem& ws, const res::ResourceModule& module, int limit
   return 0;
 }
 
+int AskBox(ui::WindowSystem& ws, const std::string& text, UINT type) {
+  std::optional<ui::MessageBoxAnswer> answer = ui::MessageBoxAnswer::ForType(type);
+  ws.RunMessageBox(nullptr, text, "Probe", *answer);
+  return answer->Result();
+}
+
 int RunMessageBoxes(ui::WindowSystem& ws) {
-  Log("yesno " + std::to_string(ws.ShowMessageBox(nullptr, "Go on with the check?", "Probe", MB_YESNO)));
-  Log("ok " + std::to_string(ws.ShowMessageBox(
-                  nullptr, "Invalid URL.\nPlease check your URL setting and try again.", "Probe", MB_OK)));
+  Log("yesno " + std::to_string(AskBox(ws, "Go on with the check?", MB_YESNO)));
+  Log("ok " + std::to_string(AskBox(ws, "Invalid URL.\nPlease check your URL setting and try again.", MB_OK)));
   return 0;
 }
 

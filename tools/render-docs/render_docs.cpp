@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/fltk_window_system.h"
+#include "framework/message_box.h"
 #include "png_file.h"
 #include "win32/user.h"
 #include "window_picture.h"
@@ -108,7 +109,7 @@ RgbPicture DrawMessageBox(ui::WindowSystem& windows, const std::string& text,
                           const std::string& caption, UINT type) {
   BoxCapture capture{caption, type != MB_YESNO, {}};
   Fl::add_timeout(0.2, &CaptureBox, &capture);
-  windows.ShowMessageBox(nullptr, text, caption, type);
+  ui::ShowMessageBox(nullptr, text, caption, type);
   Fl::remove_timeout(&CaptureBox, &capture);
   return capture.picture;
 }

@@ -67,11 +67,10 @@ class FltkWindowSystem : public WindowSystem {
     session_.EndModal(&window);
   }
 
-  int ShowMessageBox(NativeDialog* owner, const std::string& text, const std::string& caption,
-                     UINT type) override {
+  void RunMessageBox(NativeDialog* owner, const std::string& text, const std::string& caption,
+                     MessageBoxAnswer& answer) override {
     auto* native = dynamic_cast<FltkDialog*>(owner);
-    return fltkws::RunMessageBox(session_, native ? &native->Window() : nullptr, text, caption,
-                                 type);
+    fltkws::RunMessageBox(session_, native ? &native->Window() : nullptr, text, caption, answer);
   }
 
   void Flush() override {

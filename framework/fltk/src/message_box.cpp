@@ -14,38 +14,15 @@
 namespace corvane::ui::fltkws {
 namespace {
 
-struct ButtonChoice {
-  const char* text;
-  int result;
-};
-
-// The buttons of a box type; the first is the default. `escape` is what
-// Escape and the close box give, 0 where they do nothing (a Yes/No box has
-// no way out but its buttons).
-struct BoxKind {
-  std::vector<ButtonChoice> buttons;
-  int escape;
-};
-
-bool KindOf(UINT type, BoxKind& kind) {
-  switch (type & MB_TYPEMASK) {
-    case MB_OK: kind = {{{"OK", IDOK}}, IDOK}; return true;
-    case MB_OKCANCEL: kind = {{{"OK", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL}; return true;
-    case MB_YESNO: kind = {{{"&Yes", IDYES}, {"&No", IDNO}}, 0}; return true;
-    default: return false;
-  }
-}
-
+// Reports keys, buttons and the close box to the framework's answer.
 class MessageBoxWindow : public Fl_Double_Window {
  public:
-  MessageBoxWindow(int w, int h, const std::string& caption, int escapeResult)
-      : Fl_Double_Window(w, h), escapeResult_(escapeResult) {
+  MessageBoxWindow(int w, int h, const std::string& caption, MessageBoxAnswer& answer)
+      : Fl_Double_Window(w, h), answer_(answer) {
     copy_label(caption.c_str());
     callback(&MessageBoxWindow::OnClose, this);
   }
-  int result = 0;
-
-  void Answer(int value) { result = value; }
+  MessageBoxAnswer& Answer() { return answer_; }
 
  protected:
   int handle(int event) override {
@@ -59,41 +36,38 @@ class MessageBoxWindow : public Fl_Double_Window {
     if (session && session->KeyWindow() != this) return false;
     switch (Fl::event_key()) {
       case FL_Escape:
-        if (escapeResult_) Answer(escapeResult_);
+        answer_.OnEscape();
         return true;
       case FL_Enter:
-      case FL_KP_Enter:
-        if (Fl_Widget* focus = Fl::focus(); focus && focus->window() == this) {
-          focus->do_callback();
-          return true;
-        }
-        return false;
+      case FL_KP_Enter: {
+        const Fl_Widget* focus = Fl::focus();
+        answer_.OnEnter(focus && focus->window() == this ? static_cast<int>(focus->argument()) : 0);
+        return true;
+      }
       default:
         return false;
     }
   }
 
   static void OnClose(Fl_Widget*, void* data) {
-    auto* box = static_cast<MessageBoxWindow*>(data);
-    if (box->escapeResult_) box->Answer(box->escapeResult_);
+    static_cast<MessageBoxWindow*>(data)->answer_.OnCloseBox();
   }
 
-  int escapeResult_;
+  MessageBoxAnswer& answer_;
 };
 
 // The button's argument() is its result; FLTK keeps it in the slot of the
 // callback data, so the box is found through the window.
 void OnChoice(Fl_Widget* widget, void*) {
   if (auto* box = dynamic_cast<MessageBoxWindow*>(widget->window()))
-    box->Answer(static_cast<int>(widget->argument()));
+    box->Answer().OnButton(static_cast<int>(widget->argument()));
 }
 
 }  // namespace
 
-int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
-                  const std::string& caption, UINT type) {
-  BoxKind kind;
-  if (!KindOf(type, kind)) return 0;
+void RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
+                   const std::string& caption, MessageBoxAnswer& answer) {
+  const std::vector<MessageBoxButton>& buttons = answer.Buttons();
   const DialogFont& font = session.Font(8);
   const BaseUnits& u = font.units;
 
@@ -101,7 +75,7 @@ int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   Fl::screen_xywh(screenX, screenY, screenW, screenH, 0);
   const int margin = u.ToPixelsX(8);
   const int buttonW = u.ToPixelsX(50), buttonH = u.ToPixelsY(14), gap = u.ToPixelsX(4);
-  const int buttonsW = static_cast<int>(kind.buttons.size()) * (buttonW + gap) - gap;
+  const int buttonsW = static_cast<int>(buttons.size()) * (buttonW + gap) - gap;
 
   // Lines wrap at about 60 average characters, never wider than most of the
   // screen; the box is wide enough for its buttons and its caption.
@@ -114,13 +88,13 @@ int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   const int width = std::max({textW + 2 * margin, buttonsW + 2 * margin, captionW});
   const int height = margin + textH + margin + buttonH + margin;
 
-  MessageBoxWindow box(width, height, caption, kind.escape);
+  MessageBoxWindow box(width, height, caption, answer);
   box.begin();
   new StaticText(margin, margin, width - 2 * margin, textH, text, false, font.face, font.pixels);
   int x = (width - buttonsW) / 2;
   PushButton* first = nullptr;
-  for (const ButtonChoice& choice : kind.buttons) {
-    auto* button = new PushButton(x, margin + textH + margin, buttonW, buttonH, choice.text,
+  for (const MessageBoxButton& choice : buttons) {
+    auto* button = new PushButton(x, margin + textH + margin, buttonW, buttonH, choice.label,
                                   first == nullptr);
     button->labelfont(font.face);
     button->labelsize(font.pixels);
@@ -134,7 +108,7 @@ int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   box.show();
 
   WindowRole role;
-  role.closeBox = kind.escape != 0;
+  role.closeBox = answer.HasCloseBox();
   role.owner = owner && owner->shown() ? fl_xid(owner) : 0;
   session.roles().Apply(fl_xid(&box), role);
   session.roles().KeepContents(fl_xid(&box));
@@ -145,10 +119,8 @@ int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   session.roles().Focus(fl_xid(&box));
   first->take_focus();
 
-  while (box.result == 0 && box.shown()) Fl::wait();
-  const int result = box.result;
+  while (!answer.Answered() && box.shown()) Fl::wait();
   session.Withdraw(&box);
-  return result;
 }
 
 }  // namespace corvane::ui::fltkws

@@ -3,16 +3,16 @@
 #pragma once
 #include <string>
 
+#include "framework/message_box.h"
 #include "session.h"
-#include "win32/types.h"
 
 class Fl_Window;
 
 namespace corvane::ui::fltkws {
 
-// Runs the box modally; IDOK, IDCANCEL, IDYES or IDNO, or 0 for a box type
-// it cannot show. `owner` (may be null) is the window the box belongs to.
-int RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
-                  const std::string& caption, UINT type);
+// Runs the box modally until the answer has a result (or the box was taken
+// away). `owner` (may be null) is the window the box belongs to.
+void RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
+                   const std::string& caption, MessageBoxAnswer& answer);
 
 }  // namespace corvane::ui::fltkws

@@ -31,6 +31,8 @@ class DialogHost {
   virtual void OnPaint() = 0;     // the window needs drawing: WM_PAINT
 };
 
+class MessageBoxAnswer;
+
 enum class IconSize { Small, Big };
 
 class NativeDialog {
@@ -65,10 +67,11 @@ class WindowSystem {
   // Dispatches the user's input until `ended` is true. Other windows that are
   // open (modeless ones) stay drawn and receive no input.
   virtual void RunModal(NativeDialog& dialog, const std::function<bool()>& ended) = 0;
-  // A modal message box: MB_OK or MB_YESNO, no icon. Returns IDOK, IDYES,
-  // IDNO, IDCANCEL, or 0 when it could not be shown. `owner` may be null.
-  virtual int ShowMessageBox(NativeDialog* owner, const std::string& text,
-                             const std::string& caption, UINT type) = 0;
+  // A modal message box with the answer's buttons, no icon, until the
+  // answer has a result (or the box could not be shown: no result). `owner`
+  // may be null.
+  virtual void RunMessageBox(NativeDialog* owner, const std::string& text,
+                             const std::string& caption, MessageBoxAnswer& answer) = 0;
   // Draws what is pending without dispatching input, so windows stay drawn
   // while the program is busy.
   virtual void Flush() = 0;

@@ -60,7 +60,8 @@ class UserScript {
  public:
   // The next modal dialog to appear is `templateId`; the user does `acts` in it.
   UserScript& InDialog(int templateId, std::vector<Act> acts);
-  // The next message box to appear is answered with `answer` (IDOK, IDYES, IDNO).
+  // The next message box to appear is answered with `answer` (IDOK, IDYES, IDNO:
+  // a button the box has), or 0: the box could not be shown.
   UserScript& AnswerBox(int answer);
 
   struct Scene {
@@ -137,8 +138,8 @@ class ScriptWindowSystem : public ui::WindowSystem {
                                                        const res::ResourceModule& module,
                                                        ui::DialogHost& host) override;
   void RunModal(ui::NativeDialog& dialog, const std::function<bool()>& ended) override;
-  int ShowMessageBox(ui::NativeDialog* owner, const std::string& text, const std::string& caption,
-                     UINT type) override;
+  void RunMessageBox(ui::NativeDialog* owner, const std::string& text, const std::string& caption,
+                     ui::MessageBoxAnswer& answer) override;
   void Flush() override {}
 
   // Dialog units to pixels for scripted windows: the base units of the
