@@ -75,6 +75,10 @@ INT_PTR CDialog::DoModal() {
     DetachNative();
     return -1;
   }
+  // Without a parent a modal dialog belongs to the dialog running modally
+  // beneath it, as Windows picks the active window as the owner.
+  CWnd* owner = parent_ ? parent_ : corvane::framework::ActiveDialog();
+  if (owner && owner->Native()) Native()->SetOwner(owner->Native());
   auto& modal = corvane::framework::ModalDialogs();
   modal.push_back(this);
   if (!ended_) {
@@ -92,6 +96,7 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
     DetachNative();
     return FALSE;
   }
+  if (parent_ && parent_->Native()) Native()->SetOwner(parent_->Native());
   if (site_->Template().VisibleAtCreation()) Native()->Show();
   corvane::ui::CurrentWindowSystem()->Flush();
   return TRUE;

@@ -18,7 +18,10 @@ class FrameworkDialogTest : public GuiTest {
     GuiTest::SetUp();
     res::SetCurrentModule(&LauncherResources());
   }
-  void TearDown() override { res::SetCurrentModule(nullptr); }
+  void TearDown() override {
+    res::SetCurrentModule(nullptr);
+    GuiTest::TearDown();
+  }
 
   bool Centred(Window window) {
     const ui::Size screen = Windows().ScreenSize();

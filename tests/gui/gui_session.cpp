@@ -3,6 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -20,6 +21,7 @@ void GuiEnvironment::SetUp() {
   GuiSession& gui = Gui();
   if (!gui.server.Start(gui.whyNot)) return;
   setenv("DISPLAY", gui.server.DisplayName().c_str(), 1);
+  if (withWindowManager_ && !gui.windowManager.Start(gui.server.DisplayName(), gui.whyNot)) return;
   gui.windows = ui::TryFltkWindowSystem(gui.whyNot);
   if (!gui.windows) return;
   ui::SetCurrentWindowSystem(gui.windows.get());
@@ -31,6 +33,7 @@ void GuiEnvironment::TearDown() {
   ui::SetCurrentWindowSystem(nullptr);
   gui.user.reset();
   gui.windows.reset();
+  gui.windowManager.Stop();
   gui.server.Stop();
 }
 
@@ -61,6 +64,18 @@ struct PendingStep {
   std::chrono::steady_clock::time_point deadline;
 };
 
+// Steps not yet run; a test that ends leaves none behind for the next one.
+std::vector<PendingStep*>& Pending() {
+  static std::vector<PendingStep*> pending;
+  return pending;
+}
+
+void Forget(PendingStep* step) {
+  auto& pending = Pending();
+  pending.erase(std::remove(pending.begin(), pending.end(), step), pending.end());
+  delete step;
+}
+
 // A window that never became ready must not leave the loop that waits for
 // it running for ever: the test fails, and every window of ours goes, which
 // ends any modal loop or message box.
@@ -79,13 +94,23 @@ void Poll(void* data) {
     Fl::repeat_timeout(0.01, &Poll, data);
     return;
   }
-  delete pending;
+  Forget(pending);
 }
 }  // namespace
+
+void GuiTest::TearDown() {
+  const bool leftOver = !Pending().empty();
+  while (!Pending().empty()) {
+    Fl::remove_timeout(&Poll, Pending().back());
+    Forget(Pending().back());
+  }
+  if (leftOver) ADD_FAILURE() << "the test ended with a step still waiting for its window";
+}
 
 void WhenReady(std::function<bool()> ready, std::function<void()> step) {
   auto* pending = new PendingStep{std::move(ready), std::move(step),
                                   std::chrono::steady_clock::now() + std::chrono::seconds(5)};
+  Pending().push_back(pending);
   Fl::add_timeout(0.01, &Poll, pending);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/window_system.h"
+#include "window_manager.h"
 #include "x_user.h"
 #include "xvfb_server.h"
 
@@ -18,6 +19,7 @@ namespace corvane::guitest {
 
 struct GuiSession {
   XvfbServer server;
+  WindowManager windowManager;  // only where the test program asks for one
   std::unique_ptr<ui::WindowSystem> windows;
   std::unique_ptr<XUser> user;
   std::string whyNot;  // empty when ready
@@ -27,14 +29,19 @@ GuiSession& Gui();
 // Installed by the test program's main.
 class GuiEnvironment : public ::testing::Environment {
  public:
+  explicit GuiEnvironment(bool withWindowManager = false) : withWindowManager_(withWindowManager) {}
   void SetUp() override;
   void TearDown() override;
+
+ private:
+  bool withWindowManager_;
 };
 
 // Tests skip where no X server can be started, except in CI, where they fail.
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;  // fails a test that left a WhenReady step waiting
   ui::WindowSystem& Windows() { return *Gui().windows; }
   XUser& User() { return *Gui().user; }
 };

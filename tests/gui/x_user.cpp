@@ -80,12 +80,57 @@ std::string XUser::Title(Window window) const {
   return title;
 }
 
+namespace {
+// A window manager puts each client inside a frame of its own: look below
+// the top-level windows for the client that carries the title.
+std::optional<Window> FindTitled(const XUser& user, Display* display, Window window,
+                                 const std::string& title, int depth) {
+  if (user.Title(window) == title) return window;
+  if (depth == 0) return std::nullopt;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) return std::nullopt;
+  std::optional<Window> found;
+  for (unsigned i = count; i-- > 0 && !found;) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+      found = FindTitled(user, display, children[i], title, depth - 1);
+  }
+  if (children) XFree(children);
+  return found;
+}
+}  // namespace
+
 std::optional<Window> XUser::FindWindow(const std::string& title) const {
   const auto windows = ViewableWindows();
   for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-    if (Title(*it) == title) return *it;
+    if (auto found = FindTitled(*this, display_, *it, title, 3)) return found;
   }
   return std::nullopt;
+}
+
+Window XUser::TopLevelOf(Window window) const {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+int XUser::StackingIndex(Window window) const {
+  const Window top = TopLevelOf(window);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  int index = -1;
+  if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i)
+      if (children[i] == top) index = static_cast<int>(i);
+  }
+  if (children) XFree(children);
+  return index;
 }
 
 bool XUser::HasFocus(Window window) const {
@@ -190,6 +235,51 @@ std::vector<std::string> XUser::IconSizes(Window window) const {
   }
   if (data) XFree(data);
   return sizes;
+}
+
+std::vector<std::string> XUser::AllowedActions(Window window) const {
+  const Atom property = XInternAtom(display_, "_NET_WM_ALLOWED_ACTIONS", False);
+  Atom type;
+  int format;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> actions;
+  if (XGetWindowProperty(display_, window, property, 0, 64, False, XA_ATOM, &type, &format, &items,
+                         &after, &data) == Success && data) {
+    for (unsigned long i = 0; i < items; ++i) {
+      if (char* name = XGetAtomName(display_, reinterpret_cast<Atom*>(data)[i])) {
+        actions.push_back(name);
+        XFree(name);
+      }
+    }
+  }
+  if (data) XFree(data);
+  return actions;
+}
+
+std::pair<std::string, std::string> XUser::Class(Window window) const {
+  XClassHint hint{};
+  std::pair<std::string, std::string> names;
+  if (XGetClassHint(display_, window, &hint)) {
+    names = {hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  return names;
+}
+
+long XUser::Pid(Window window) const {
+  const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
+  Atom type;
+  int format;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                         &after, &data) == Success && data && items == 1)
+    pid = reinterpret_cast<long*>(data)[0];
+  if (data) XFree(data);
+  return pid;
 }
 
 Window XUser::TransientFor(Window window) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::guitest {
@@ -52,6 +53,15 @@ class XUser {
   bool HasFocus(Window window) const;
   // The topmost window with this title once it has the keyboard focus.
   std::optional<Window> FocusedWindow(const std::string& title) const;
+  // The window manager's frame around a client (the client itself on a bare
+  // server), and its place in the stacking order: higher is nearer the top.
+  Window TopLevelOf(Window window) const;
+  int StackingIndex(Window window) const;
+  // _NET_WM_ALLOWED_ACTIONS, as a window manager publishes them.
+  std::vector<std::string> AllowedActions(Window window) const;
+  // WM_CLASS: instance and class names.
+  std::pair<std::string, std::string> Class(Window window) const;
+  long Pid(Window window) const;  // _NET_WM_PID, or 0
   // WM_TRANSIENT_FOR, or 0.
   Window TransientFor(Window window) const;
 

@@ -184,11 +184,18 @@ Size FltkDialog::FrameSize() const { return {window_->w(), window_->h()}; }
 
 void FltkDialog::MoveTo(int x, int y) { window_->PlaceAt(x, y); }
 
+void FltkDialog::SetOwner(NativeDialog* owner) {
+  auto* native = dynamic_cast<FltkDialog*>(owner);
+  owner_ = native ? native->window_ : nullptr;
+}
+
 void FltkDialog::Show() {
-  const bool first = !window_->shown();
-  window_->show();
-  if (first) {
-    // Before anything flushes: the window manager reads these with the map.
+  if (!window_->shown()) {
+    role_.owner = owner_ && owner_->shown() ? fl_xid(owner_) : 0;
+    role_.width = window_->w();
+    role_.height = window_->h();
+    fltkws::ServerGrab grab(session_.display());
+    window_->show();
     const ::Window xid = fl_xid(window_);
     session_.roles().Apply(xid, role_);
     session_.roles().KeepContents(xid);

@@ -50,6 +50,7 @@ class FltkDialog : public NativeDialog {
 
   Size FrameSize() const override;
   void MoveTo(int x, int y) override;
+  void SetOwner(NativeDialog* owner) override;
   void Show() override;
   std::string ControlText(int controlId) const override;
   void SetControlText(int controlId, const std::string& text) override;
@@ -72,6 +73,7 @@ class FltkDialog : public NativeDialog {
 
   Session& session_;
   WindowRole role_;
+  Fl_Window* owner_ = nullptr;  // outlives this dialog: the framework closes owned windows first
   DialogWindow* window_;  // deleted through FLTK, which may still be dispatching to it
   std::unique_ptr<Fl_RGB_Image> icons_[2];
 };

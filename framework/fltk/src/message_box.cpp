@@ -105,13 +105,18 @@ void RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   }
   box.end();
   box.position(screenX + (screenW - width) / 2, screenY + (screenH - height) / 2);
-  box.show();
 
   WindowRole role;
   role.closeBox = answer.HasCloseBox();
   role.owner = owner && owner->shown() ? fl_xid(owner) : 0;
-  session.roles().Apply(fl_xid(&box), role);
-  session.roles().KeepContents(fl_xid(&box));
+  role.width = width;
+  role.height = height;
+  {
+    ServerGrab grab(session.display());
+    box.show();
+    session.roles().Apply(fl_xid(&box), role);
+    session.roles().KeepContents(fl_xid(&box));
+  }
   session.Shown(&box);
   session.BeginModal(&box);
   box.wait_for_expose();

@@ -136,9 +136,19 @@ void Session::Withdraw(Fl_Window* window) {
   if (frame) AwaitFrameGone(display_, frame);
 }
 
+void Session::BringModalForward() const {
+  Fl_Window* modal = modal_.empty() ? nullptr : modal_.back();
+  if (modal && modal->shown()) roles_.Activate(fl_xid(modal));
+}
+
 int Session::Dispatch(int event, Fl_Window* window) {
   Session* session = current;
-  if (session && window && IsUserInput(event) && !session->AcceptsInput(window)) return 0;
+  if (session && window && IsUserInput(event) && !session->AcceptsInput(window)) {
+    // Windows' rule: a click on a window that a modal one blocks brings the
+    // modal one to the front, so it can never be lost behind its owner.
+    if (event == FL_PUSH) session->BringModalForward();
+    return 0;
+  }
   if (session && (event == FL_KEYDOWN || event == FL_SHORTCUT || event == FL_KEYUP)) {
     const Fl_Window* previous = session->keyWindow_;
     session->keyWindow_ = TopLevel(window);

@@ -49,6 +49,7 @@ class Session {
 
  private:
   static int Dispatch(int event, Fl_Window* window);
+  void BringModalForward() const;
 
   Display* display_;
   WindowRoles roles_;

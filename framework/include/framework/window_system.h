@@ -40,6 +40,9 @@ class NativeDialog {
   virtual ~NativeDialog() = default;  // destroys the native window
   virtual Size FrameSize() const = 0;  // pixels (cells for a terminal), for centring
   virtual void MoveTo(int x, int y) = 0;
+  // The window this one belongs to (stays above it, takes its input while
+  // modal); set before the first Show. Only real windows have a use for it.
+  virtual void SetOwner(NativeDialog* /*owner*/) {}
   virtual void Show() = 0;  // on screen and fully drawn when this returns
   virtual std::string ControlText(int controlId) const = 0;
   virtual void SetControlText(int controlId, const std::string& text) = 0;
