@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cwchar>
 
+#include "stderr_capture.h"
+
 namespace corvane::ui::terminal {
 namespace {
 
@@ -21,12 +23,16 @@ constexpr int kEscapeDelayMs = 25;
 
 // curses keeps one screen per process; this is it while a session is open.
 struct screen* g_openScreen = nullptr;
+// Standard error held back while that screen is open.
+StderrCapture* g_stderrCapture = nullptr;
 
-// The terminal is given back even when the program leaves through exit().
+// The terminal is given back even when the program leaves through exit(),
+// and what was written to standard error meanwhile comes out after it.
 void EndSessionAtExit() {
   if (!g_openScreen) return;
   endwin();
   g_openScreen = nullptr;
+  if (g_stderrCapture) g_stderrCapture->Release();
 }
 
 void RegisterExitHandlerOnce() {
@@ -95,6 +101,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::string& whyNot) {
   }
   g_openScreen = screen;
   RegisterExitHandlerOnce();
+  auto capture = std::make_unique<StderrCapture>();
   set_escdelay(kEscapeDelayMs);
   cbreak();
   noecho();
@@ -102,10 +109,15 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::string& whyNot) {
   keypad(stdscr, TRUE);
   mousemask(BUTTON1_PRESSED, nullptr);
   mouseinterval(0);
-  return std::unique_ptr<TerminalSession>(new TerminalSession(screen, LocaleShowsLatin1()));
+  return std::unique_ptr<TerminalSession>(
+      new TerminalSession(screen, LocaleShowsLatin1(), std::move(capture)));
 }
 
-TerminalSession::TerminalSession(struct screen* screen, bool wideText) : screen_(screen), canvas_(wideText) {}
+TerminalSession::TerminalSession(struct screen* screen, bool wideText,
+                                 std::unique_ptr<StderrCapture> capture)
+    : screen_(screen), canvas_(wideText), stderrCapture_(std::move(capture)) {
+  g_stderrCapture = stderrCapture_.get();
+}
 
 TerminalSession::~TerminalSession() {
   if (g_openScreen == screen_) {
@@ -113,7 +125,11 @@ TerminalSession::~TerminalSession() {
     g_openScreen = nullptr;
   }
   delscreen(screen_);
+  g_stderrCapture = nullptr;
+  stderrCapture_->Release();
 }
+
+void TerminalSession::DiscardTypeAhead() { flushinp(); }
 
 Size TerminalSession::ScreenSize() const { return {COLS, LINES}; }
 

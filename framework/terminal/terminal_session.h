@@ -8,6 +8,7 @@
 #include "curses_canvas.h"
 #include "framework/window_system.h"
 #include "key.h"
+#include "stderr_capture.h"
 
 struct screen;
 
@@ -28,15 +29,20 @@ class TerminalSession {
   // The next key within `timeoutMs`, or nullopt when none came.
   std::optional<Key> ReadKey(int timeoutMs);
 
+  // Drops keys typed before now: a window that has just appeared must not
+  // take keys that were meant for what was there before it.
+  void DiscardTypeAhead();
+
   CursesCanvas& Canvas() { return canvas_; }
   void ForceFullRedraw();
 
  private:
-  TerminalSession(struct screen* screen, bool wideText);
+  TerminalSession(struct screen* screen, bool wideText, std::unique_ptr<StderrCapture> capture);
   std::optional<Key> KeyFromCurses(int status, wint_t code);
 
   struct screen* screen_;
   CursesCanvas canvas_;
+  std::unique_ptr<StderrCapture> stderrCapture_;  // released once the terminal is given back
 };
 
 }  // namespace corvane::ui::terminal

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "message_box.h"
 #include "terminal_dialog.h"
 #include "terminal_session.h"
+#include "text_wrap.h"
 #include "win32/user.h"
 
 namespace corvane::ui {
@@ -73,6 +75,9 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
         dirty_ = true;
         continue;
       }
+      // A window that cannot be seen whole takes no keys: nobody acts on a
+      // button they cannot see.
+      if (!TopFits()) continue;
       window.HandleKey(*key);
       // A host that destroyed its own window has nothing left to run.
       if (std::find(windows_.begin(), windows_.end(), &window) == windows_.end()) return;
@@ -105,6 +110,7 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
     auto at = std::find(windows_.begin(), windows_.end(), &window);
     if (at != windows_.end()) windows_.erase(at);
     windows_.push_back(&window);
+    session_->DiscardTypeAhead();
     Redraw();
   }
 
@@ -144,6 +150,28 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
     dirty_ = true;
   }
 
+  bool TopFits() const {
+    const TerminalDialog* top = TopVisible();
+    if (!top) return true;
+    const Size frame = top->FrameSize();
+    return frame.width <= size_.width && frame.height <= size_.height;
+  }
+
+  // In place of a window that does not fit: how large the terminal must be.
+  // The window is drawn once the terminal has been made that large.
+  void DrawTooSmallNotice(terminal::CursesCanvas& canvas) {
+    const Size need = TopVisible()->FrameSize();
+    const std::string notice = "This window needs a terminal of at least " + std::to_string(need.width) +
+                               " x " + std::to_string(need.height) + " characters; this one is " +
+                               std::to_string(size_.width) + " x " + std::to_string(size_.height) +
+                               ". Enlarge the terminal to see it.";
+    const std::vector<std::string> lines = terminal::WrapText(notice, std::max(1, size_.width));
+    canvas.Clear({0, 0, size_.height, size_.width});
+    int row = std::max(0, (size_.height - static_cast<int>(lines.size())) / 2);
+    for (const std::string& line : lines) canvas.Text(row++, 0, line, terminal::kPlain);
+    canvas.PlaceCursor(0, 0, false);
+  }
+
   TerminalDialog* TopVisible() const {
     for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
       if ((*it)->Visible()) return *it;
@@ -163,8 +191,12 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
     terminal::CursesCanvas& canvas = session_->Canvas();
     canvas.Begin();
     TerminalDialog* top = TopVisible();
-    std::vector<TerminalDialog*> order = windows_;  // painting hosts may open or close windows
-    for (TerminalDialog* window : order) window->Draw(canvas, window == top);
+    if (!TopFits()) {
+      DrawTooSmallNotice(canvas);
+    } else {
+      std::vector<TerminalDialog*> order = windows_;  // painting hosts may open or close windows
+      for (TerminalDialog* window : order) window->Draw(canvas, window == top);
+    }
     canvas.Present();
     drawing_ = false;
   }

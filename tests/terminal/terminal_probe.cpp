@@ -155,6 +155,24 @@ int RunWaiting(ui::WindowSystem& ws, const res::ResourceModule& module) {
   return 0;
 }
 
+// Busy under a modeless window while the user types and the program and a
+// program it started write to standard error; then a Yes/No box.
+int RunBusyThenBox(ui::WindowSystem& ws, const res::ResourceModule& module) {
+  LoggingHost host;
+  std::unique_ptr<ui::NativeDialog> window = ws.CreateDialogWindow(module.dialogs[1], module, host);
+  host.window = window.get();
+  Centre(ws, *window);
+  window->Show();
+  std::fprintf(stderr, "from the probe\n");
+  if (std::system("echo 'from a program it started' >&2") != 0) Log("no shell");
+  Log("shown");
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < until) ws.Flush();
+  window.reset();
+  Log("box " + std::to_string(AskBox(ws, "Go on with the check?", MB_YESNO)));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -180,6 +198,7 @@ int main(int argc, char** argv) {
   if (scenario == "dialog") return RunDialog(*ws, module, limit);
   if (scenario == "messagebox") return RunMessageBoxes(*ws);
   if (scenario == "waiting") return RunWaiting(*ws, module);
+  if (scenario == "busy-then-box") return RunBusyThenBox(*ws, module);
   if (scenario == "exit") {
     // Leaves through exit() with the window system still open.
     LoggingHost host;

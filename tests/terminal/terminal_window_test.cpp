@@ -190,6 +190,60 @@ TEST_F(TerminalWindows, ModelessWindowStaysDrawnWhileTheProgramIsBusy) {
   EXPECT_EQ(program->WaitForExit(), 0);
 }
 
+TEST_F(TerminalWindows, KeysTypedWhileBusyAreNotGivenToTheNextWindowAndStandardErrorWaitsForTheEnd) {
+  auto program = Start("busy-then-box");
+  ASSERT_TRUE(WaitForEvent(*program, "shown"));
+  program->Type("\r");  // would say Yes to the box that is not there yet
+  ASSERT_TRUE(program->WaitForText("Go on with the check?")) << program->Screen().Text();
+  for (const char* line : {"from the probe", "from a program it started"})
+    EXPECT_FALSE(program->Screen().Contains(line)) << "drawn over the windows: " << line;
+  program->Type(kTab);
+  program->Type("\r");
+  ASSERT_TRUE(WaitForEvent(*program, "box 7")) << "the box took the key typed before it";
+  EXPECT_EQ(program->WaitForExit(), 0);
+  // Both lines come out on the terminal once it is given back.
+  const std::string& output = program->Output();
+  const std::size_t leave = output.rfind("\x1b[?1049l");
+  ASSERT_NE(leave, std::string::npos);
+  const std::size_t probeLine = output.find("from the probe", leave);
+  const std::size_t childLine = output.find("from a program it started", leave);
+  EXPECT_NE(probeLine, std::string::npos);
+  EXPECT_NE(childLine, std::string::npos);
+  EXPECT_LT(probeLine, childLine) << "not in the order written";
+}
+
+TEST_F(TerminalWindows, AWindowLargerThanTheTerminalSaysHowLargeItMustBeAndTakesNoKeysUntilItFits) {
+  PtyLaunch launch;
+  launch.program = TERMINAL_PROBE;
+  launch.arguments = {"dialog", log_.string()};
+  launch.directory = directory_.string();
+  launch.environment = {"TERM=xterm", "LC_CTYPE=C.UTF-8"};
+  launch.rows = 8;
+  launch.cols = 40;
+  PtyProgram program(launch);
+  // The probe window is 62 x 12 with its frame; the notice wraps to the
+  // terminal's width.
+  const auto says = [](const VtScreen& screen, const std::string& words) {
+    std::string text;
+    for (char c : screen.Text()) {
+      if (c == '\n') c = ' ';
+      if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+    }
+    return text.find(words) != std::string::npos;
+  };
+  ASSERT_TRUE(program.WaitUntil([&](const VtScreen& screen) {
+    return says(screen, "at least 62 x 12 characters; this one is 40 x 8.");
+  })) << program.Screen().Text();
+  program.Type("\x1b");  // Escape, unseen, must not end the dialog
+  program.Resize(25, 80);
+  ASSERT_TRUE(program.WaitForText("Probe Window")) << program.Screen().Text();
+  program.Type("\r");
+  ASSERT_TRUE(WaitForEvent(program, "enter 1"));
+  EXPECT_FALSE(HasEvent("escape")) << "a key reached a window that could not be seen";
+  program.Type("\x1b");
+  EXPECT_EQ(program.WaitForExit(), 0);
+}
+
 TEST_F(TerminalWindows, TerminalIsGivenBackAfterExit) {
   auto program = Start("exit");
   EXPECT_EQ(program->WaitForExit(), 1);

@@ -123,6 +123,7 @@ void RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   Fl::flush();
   session.roles().Focus(fl_xid(&box));
   first->take_focus();
+  session.DiscardTypeAhead();
 
   while (!answer.Answered() && box.shown()) Fl::wait();
   session.Withdraw(&box);

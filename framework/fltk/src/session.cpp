@@ -141,6 +141,13 @@ void Session::BringModalForward() const {
   if (modal && modal->shown()) roles_.Activate(fl_xid(modal));
 }
 
+void Session::DiscardTypeAhead() {
+  XSync(display_, False);
+  XEvent event;
+  while (XCheckMaskEvent(display_, KeyPressMask | KeyReleaseMask, &event)) {
+  }
+}
+
 int Session::Dispatch(int event, Fl_Window* window) {
   Session* session = current;
   if (session && window && IsUserInput(event) && !session->AcceptsInput(window)) {

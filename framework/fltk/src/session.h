@@ -41,6 +41,10 @@ class Session {
   // manager's frame around it is unmapped too (or a short wait for that ran
   // out). Nothing is dispatched meanwhile.
   void Withdraw(Fl_Window* window);
+  // Syncs with the server and drops the keys still queued: they were typed
+  // before the window that now has the focus appeared, and FLTK would hand
+  // them to its focused control.
+  void DiscardTypeAhead();
   Fl_Window* Newest() const { return shown_.empty() ? nullptr : shown_.back(); }
 
   // The top-level window the key event being handled was sent to; widgets of
