@@ -1,4 +1,5 @@
-// WinHelpA handing the help file to the desktop's opener.
+// WinHelpA handing the help file to the desktop's opener, or opening the
+// help page that ships for it in the default browser.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_services.h"
 #include "platform/services.h"
 #include "scratch_directory.h"
 #include "win32/windows.h"
@@ -84,26 +86,70 @@ TEST_F(HelpViewer, OpensAFileInTheCurrentDirectory) {
   EXPECT_TRUE(notices.empty());
 }
 
+// A help file with neither a file nor a shipped page.
+constexpr const char* kNoSuchHelp = "nosuchprogram.hlp";
+
 TEST_F(HelpViewer, MissingFileIsReportedWithTheNameAsGiven) {
   InstallOpener();
-  EXPECT_FALSE(WinHelpA(SomeWindow(), "install.hlp", HELP_CONTEXT, 0x80844445));
+  EXPECT_FALSE(WinHelpA(SomeWindow(), kNoSuchHelp, HELP_CONTEXT, 0x80844445));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].owner, SomeWindow());
-  EXPECT_EQ(notices[0].text, "Cannot find the install.hlp file.");
+  EXPECT_EQ(notices[0].text, std::string("Cannot find the ") + kNoSuchHelp + " file.");
   EXPECT_EQ(notices[0].caption, "Windows Help");
   EXPECT_FALSE(std::filesystem::exists(OpenedRecord()));
 
   // Pressed again: asked again, told again.
-  EXPECT_FALSE(WinHelpA(SomeWindow(), "install.hlp", HELP_CONTEXT, 0x80844445));
+  EXPECT_FALSE(WinHelpA(SomeWindow(), kNoSuchHelp, HELP_CONTEXT, 0x80844445));
   EXPECT_EQ(notices.size(), 2u);
 }
 
 TEST_F(HelpViewer, WithoutAnOpenerTheFileCannotBeShown) {
-  WriteFile(scratch_ / "work/install.hlp", "help");
+  WriteFile(scratch_ / "work/nosuchprogram.hlp", "help");
   ::setenv("PATH", (scratch_ / "bin").c_str(), 1);  // nothing in it
-  EXPECT_FALSE(WinHelpA(nullptr, "install.hlp", HELP_CONTEXT, 0x80844445));
+  EXPECT_FALSE(WinHelpA(nullptr, kNoSuchHelp, HELP_CONTEXT, 0x80844445));
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0].text, "Cannot find the install.hlp file.");
+  EXPECT_EQ(notices[0].text, std::string("Cannot find the ") + kNoSuchHelp + " file.");
+}
+
+// The build lays the pages out as they are installed: share/corvane/help
+// beside the programs' bin folder, where this test program is too.
+std::filesystem::path ShippedPage(const std::string& name) {
+  return std::filesystem::canonical(std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+                                    "../share/corvane/help" / name);
+}
+
+TEST_F(HelpViewer, TheShippedPageOpensInTheRegisteredBrowserWhateverTheHelpFileIsCalled) {
+  InstallOpener();
+  // The browser of the .html association, as the launcher finds it.
+  const std::string browser = scratch_ / "bin/page-browser";
+  WriteFile(browser, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + OpenedRecord() + ".tmp\"\nmv \"" + OpenedRecord() +
+                         ".tmp\" \"" + OpenedRecord() + "\"\n");
+  ::chmod(browser.c_str(), 0755);
+  corvane::testing::FakeRegistry registry;
+  registry.Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile");
+  registry.Set("HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command", "", "\"" + browser + "\" --new \"%1\"");
+  platform::ScopedService<platform::Registry> useRegistry(registry);
+
+  struct Case {
+    const char* helpFile;
+    const char* page;
+  };
+  for (const Case& c : {Case{"install.hlp", "install.html"}, Case{"C:\\Corvane\\DIALGATE.HLP", "dialgate.html"},
+                        Case{"readyscan.hlp", "readyscan.html"}}) {
+    SCOPED_TRACE(c.helpFile);
+    std::filesystem::remove(OpenedRecord());
+    EXPECT_TRUE(WinHelpA(SomeWindow(), c.helpFile, HELP_CONTEXT, 0x80844445));
+    EXPECT_EQ(WaitForOpened(), "--new|file://" + ShippedPage(c.page).string() + "|");
+  }
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(HelpViewer, WithoutARegisteredBrowserThePageGoesToTheOpener) {
+  InstallOpener();
+  corvane::testing::FakeRegistry registry;  // no .html association at all
+  platform::ScopedService<platform::Registry> useRegistry(registry);
+  EXPECT_TRUE(WinHelpA(nullptr, "install.hlp", HELP_CONTEXT, 0x80844445));
+  EXPECT_EQ(WaitForOpened(), "file://" + ShippedPage("install.html").string());
 }
 
 TEST_F(HelpViewer, FindsTheFileBesideTheProgram) {

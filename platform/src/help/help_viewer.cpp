@@ -1,13 +1,16 @@
-// WinHelpA on Linux: there is no Windows help viewer, so the help file is
-// handed to the desktop's opener, which shows it with whatever the user has
-// for that kind of file. The context number has no meaning to an opener; the
-// file opens at its start.
+// WinHelpA on Linux: there is no Windows help viewer. A help file that is
+// there is handed to the desktop's opener, which shows it with whatever the
+// user has for that kind of file; otherwise the help page that ships with the
+// programs for that file opens in the default browser. The context number
+// has no meaning to either; the page opens at its start.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
+#include "help_page.h"
 #include "platform/paths.h"
 #include "process/program_starter.h"
 #include "real_services.h"
@@ -62,14 +65,25 @@ std::string FindHelpFile(const std::string& name) {
   return {};
 }
 
+bool OpenHelpPage(const std::string& helpFile) {
+  const std::string page = FindHelpPage(helpFile, ProgramDirectory());
+  if (page.empty()) return false;
+  const std::string url = FileUrl(page);
+  std::vector<std::string> browser = BrowserCommandFor(url);
+  if (!browser.empty() && StartProgram(browser) == kStarted) return true;
+  return StartProgram({kOpener, url}) == kStarted;
+}
+
 class DesktopHelp final : public Help {
  public:
   BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, ULONG_PTR /*data*/) override {
     // Nothing is kept open between calls, so there is nothing to close.
     if (command == HELP_QUIT) return TRUE;
     const std::string given = helpFile ? helpFile : "";
-    const std::string found = FindHelpFile(ToLinuxPath(given.c_str()));
+    const std::string linuxPath = ToLinuxPath(given.c_str());
+    const std::string found = FindHelpFile(linuxPath);
     if (!found.empty() && StartProgram({kOpener, found}) == kStarted) return TRUE;
+    if (OpenHelpPage(linuxPath)) return TRUE;
     const std::string text = "Cannot find the " + given + " file.";
     NotifyUser(owner, text.c_str(), kCaption);
     return FALSE;
