@@ -1,5 +1,7 @@
 #include "device_url_dlg.h"
 
+#include <cstring>
+
 #include "device_url.h"
 #include "ip_address.h"
 #include "resource_ids.h"
@@ -43,10 +45,45 @@ void CDeviceUrlDlg::OnOK() {
     RefuseEntry();
     return;
   }
+  if (!StoreEntry(host)) return;
+  CDialog::OnOK();
+}
+
+BOOL CDeviceUrlDlg::StoreEntry(const CString& host) {
   CString settingsFile = SettingsFilePath();
   CString shortcutFile = ShortcutFilePath();
-  WritePrivateProfileStringA(kSettingsSection, "DevURL", m_strDevURL, settingsFile);
-  WritePrivateProfileStringA("InternetShortcut", "URL", m_strDevURL, shortcutFile);
-  WritePrivateProfileStringA(kSettingsSection, "DevIP", host, settingsFile);
-  CDialog::OnOK();
+  if (!WritePrivateProfileStringA(kSettingsSection, "DevURL", m_strDevURL, settingsFile)) {
+    ReportWriteFailure("current.cfg");
+    return FALSE;
+  }
+  if (!WritePrivateProfileStringA("InternetShortcut", "URL", m_strDevURL, shortcutFile)) {
+    ReportWriteFailure("corvLink.url");
+    return FALSE;
+  }
+  if (!WritePrivateProfileStringA(kSettingsSection, "DevIP", host, settingsFile)) {
+    ReportWriteFailure("current.cfg");
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CDeviceUrlDlg::ReportWriteFailure(const char* fileName) {
+  const DWORD error = GetLastError();
+  char why[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, why,
+                 sizeof why, nullptr);
+  CString text = "The device URL could not be saved in ";
+  text += fileName;
+  text += " in the folder ";
+  text += SettingsFolder();
+  text += ".";
+  // The system's text ends with a line break of its own.
+  for (char* end = why + std::strlen(why); end > why && (end[-1] == '\r' || end[-1] == '\n');) *--end = '\0';
+  if (why[0]) {
+    text += "\n";
+    text += why;
+  }
+  CString caption;
+  caption.LoadString(IDS_CAPTION);
+  MessageBox(text, caption, MB_OK);
 }

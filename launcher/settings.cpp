@@ -33,6 +33,8 @@ CString SettingsFilePath() { return InCurrentDirectory("\\current.cfg"); }
 
 CString ShortcutFilePath() { return InCurrentDirectory("\\corvLink.url"); }
 
+CString SettingsFolder() { return CurrentDirectory(); }
+
 CString ReadSetting(const char* key) {
   char value[kTextBuffer] = "";
   GetPrivateProfileStringA(kSettingsSection, key, nullptr, value, kTextBuffer, SettingsFilePath());

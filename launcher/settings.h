@@ -10,6 +10,8 @@ constexpr const char* kSettingsSection = "init";
 // whatever the directory's length.
 CString SettingsFilePath();
 CString ShortcutFilePath();
+// The folder both live in, as the user knows it.
+CString SettingsFolder();
 
 // One key of section "init"; empty when the file or the key is missing, cut
 // to 255 characters.

@@ -1,4 +1,6 @@
 // The Device URL dialog: which entries it accepts, and what it stores.
+#include <filesystem>
+
 #include "launcher_fixture.h"
 
 namespace corvane::testing {
@@ -90,6 +92,25 @@ TEST_F(DeviceUrlTest, SavingKeepsTheOtherSettings) {
   EXPECT_EQ(dir.Read("current.cfg"),
             "; written by setup\r\n[init]\r\nconnName=Device\r\nDevURL=http://10.0.0.9/x\r\nDevIP=10.0.0.9\r\n"
             "[other]\r\nx=1\r\n");
+}
+
+// A write that fails is not taken for a stored URL: the user is told which
+// file and why, the dialog stays, and OK writes everything again.
+TEST_F(DeviceUrlTest, AFailedWriteIsReportedAndOkTriesEveryWriteAgain) {
+  TempDir files;
+  const std::string folder = files.Path() + "/not-made-yet";
+  FakeCurrentDirectory there(folder);
+  platform::ScopedService<platform::CurrentDirectory> useThere(there);
+  InUrlDialog({user::Type(IDC_DEVICE_URL, "http://10.0.0.9/"), user::Press(IDOK),
+               user::Check([&](const script::ScriptedDialog&) { std::filesystem::create_directory(folder); }),
+               user::Press(IDOK)});
+  script.AnswerBox(IDOK);
+  Run();
+  ExpectInOrder({"box owner=131 \"Corvane\" \"The device URL could not be saved in current.cfg in the folder " +
+                     folder + ".\\nThe system cannot find the path specified.\" MB_OK -> 1",
+                 "close 131"});
+  EXPECT_EQ(files.Read("not-made-yet/current.cfg"), "[init]\r\nDevURL=http://10.0.0.9/\r\nDevIP=10.0.0.9\r\n");
+  EXPECT_EQ(files.Read("not-made-yet/corvLink.url"), "[InternetShortcut]\r\nURL=http://10.0.0.9/\r\n");
 }
 
 // The field holds at most 255 characters, the most any buffer behind it holds.

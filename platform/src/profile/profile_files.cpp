@@ -24,9 +24,15 @@ DWORD LastErrorFor(int error) {
       return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EISDIR:
       return ERROR_ACCESS_DENIED;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case ENOSPC:
+    case EDQUOT:
+      return ERROR_DISK_FULL;
+    case EIO:
+      return ERROR_GEN_FAILURE;
     case ENOMEM:
       return ERROR_NOT_ENOUGH_MEMORY;
     default:
