@@ -95,20 +95,24 @@ printf 'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.html]\n@="htmlfile"\n\n[HKEY_CLASSES_RO
   >"$user/home/.config/corvane/registry.reg"
 exec_line=$(grep '^Exec=' /usr/share/applications/dialgate.desktop | cut -d= -f2-)
 [[ $exec_line == "/usr/libexec/corvane/corvane-start dialgate" ]] || fail "the menu entry runs: $exec_line"
-as_user DISPLAY="$display" $exec_line >"$scratch/dialgate.log" 2>&1 &
+# Started directly (not through the shell function), so that $! is dialgate.
+env -i HOME="$user/home" XDG_RUNTIME_DIR="$user/run" PATH=/usr/bin:/bin DISPLAY="$display" $exec_line \
+  >"$scratch/dialgate.log" 2>&1 &
 dialgate_pid=$!
 window=
 for _ in $(seq 200); do
-  window=$(xwininfo -display "$display" -root -tree 2>/dev/null | grep '"Corvane V1.2"' | awk '{print $1}' | head -1)
+  window=$(xwininfo -display "$display" -root -tree 2>/dev/null | awk '/"Corvane V1.2"/ {print $1; exit}' || true)
   [[ -n $window ]] && break
   kill -0 "$dialgate_pid" 2>/dev/null || break
   sleep 0.1
 done
 [[ -n $window ]] || { cat "$scratch/dialgate.log"; fail "dialgate's main window did not come up"; }
-instance=$(xprop -display "$display" -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "\([^"]*\)".*/\1/p')
+# A desktop ties a window to its menu entry when StartupWMClass names the
+# window's class hint: its instance or its class.
+wm_class=$(xprop -display "$display" -id "$window" WM_CLASS)
 startup_class=$(grep '^StartupWMClass=' /usr/share/applications/dialgate.desktop | cut -d= -f2)
-[[ $instance == "$startup_class" ]] ||
-  fail "the window's instance name '$instance' does not match the menu entry's StartupWMClass '$startup_class'"
+[[ $wm_class == *"\"$startup_class\""* ]] ||
+  fail "the main window's $wm_class does not match the menu entry's StartupWMClass=$startup_class"
 folder=$user/home/.local/share/corvane
 cmp -s /etc/corvane/current.cfg "$folder/current.cfg" ||
   fail "the starter did not give the user a copy of /etc/corvane/current.cfg"
@@ -123,7 +127,7 @@ DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >"$scratch/apt.log" 
 installed=0
 [[ $(dpkg-query -W -f='${Package} ${Version}\n' | sort) == "$packages_before" ]] ||
   fail "the packages differ from before the test"
-left=$(while read -r path; do [[ -e $path && ! -d $path ]] && echo "$path"; done <"$scratch/files")
-left+=$(for dir in /etc/corvane /usr/libexec/corvane /usr/share/doc/corvane; do [[ -e $dir ]] && echo "$dir"; done)
+left=$(while read -r path; do if [[ -e $path && ! -d $path ]]; then echo "$path"; fi; done <"$scratch/files")
+left+=$(for dir in /etc/corvane /usr/libexec/corvane /usr/share/doc/corvane; do if [[ -e $dir ]]; then echo "$dir"; fi; done)
 [[ -z $left ]] || fail "left behind after the purge: $left"
 echo "installed, ran and removed $(basename "$deb") without a trace"

@@ -2,9 +2,10 @@
 # `cmake --install BUILD --prefix DIR` into a fresh folder: every file lands
 # below DIR, nothing under /etc or /usr, and the installed programs find
 # their helpers and help pages there, not in the build folder.
-#   prefix_install_test.sh BUILD_DIR
+#   prefix_install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
+source_dir=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/probe_dial.sh"
 
@@ -32,6 +33,17 @@ for file in bin/dialgate bin/readyscan bin/corvane-dial libexec/corvane/corvane-
             share/doc/corvane/examples/registry.reg; do
   [[ -f $prefix/$file ]] || { echo "FAIL: $file is not installed"; exit 1; }
 done
+# Every help page of the source, in the build folder and in the installation,
+# where the programs look for them.
+shopt -s nullglob
+for page in "$source_dir"/help/*.html; do
+  name=$(basename "$page")
+  for copy in "$build/share/corvane/help/$name" "$prefix/share/corvane/help/$name"; do
+    cmp -s "$page" "$copy" || { echo "FAIL: help page $name is not at $copy"; exit 1; }
+  done
+done
+shopt -u nullglob
+
 grep -qx "Exec=$prefix/libexec/corvane/corvane-start dialgate" "$prefix/share/applications/dialgate.desktop" ||
   { echo "FAIL: the menu entry does not start this installation's dialgate"; exit 1; }
 
