@@ -120,6 +120,13 @@ cmp -s /etc/corvane/current.cfg "$folder/current.cfg" ||
 kill "$dialgate_pid"
 wait "$dialgate_pid" 2>/dev/null || true
 echo "the installed dialgate showed its main window in $folder"
+# A user's own settings are never replaced by the template, and
+# XDG_DATA_HOME moves the folder.
+mkdir -p "$user/data/corvane"
+printf '[init]\nconnName=Mine\n' >"$user/data/corvane/current.cfg"
+as_user XDG_DATA_HOME="$user/data" /usr/libexec/corvane/corvane-start readyscan --version >/dev/null
+[[ $(cat "$user/data/corvane/current.cfg") == $'[init]\nconnName=Mine' ]] ||
+  fail "the menu's starter replaced a user's current.cfg"
 
 # ---- remove, and nothing is left ----
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >"$scratch/apt.log" 2>&1 ||
