@@ -29,17 +29,45 @@ case ${1:-} in
   -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) die "unknown option '$1' (try --help)" ;;
 esac
-if [[ $windows == auto && -z ${DISPLAY:-} ]]; then windows=terminal; fi
-if [[ $windows == terminal ]]; then unset DISPLAY WAYLAND_DISPLAY; fi
-
 [[ $(id -u) -eq 0 ]] || die "run the demo as root: it makes a network namespace and a network interface"
 [[ -t 0 && -t 1 ]] || die "run the demo in a terminal"
 
 # ---- set up and build ----
 "$root/scripts/install-packages.sh"
-say "building into $build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target dialgate corvane-dial corvane-link corvane-demo-device >/dev/null
+
+# Windows only on a display that answers: a DISPLAY left over from a closed
+# session would otherwise send the launcher to the terminal behind our back.
+if [[ $windows == auto && -n ${DISPLAY:-} ]] && ! timeout 5 xwininfo -root >/dev/null 2>&1; then
+  say "the display $DISPLAY does not answer: the demo runs in this terminal"
+  windows=terminal
+fi
+if [[ $windows == auto && -z ${DISPLAY:-} ]]; then windows=terminal; fi
+if [[ $windows == terminal ]]; then unset DISPLAY WAYLAND_DISPLAY; fi
+
+mkdir -p "$build"
+build_log=$build/demo-build.log
+: >"$build_log"
+# One line that counts the build's steps, instead of a minute of silence.
+show_progress() {
+  local line
+  while IFS= read -r line; do
+    [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] &&
+      printf '\rdemo: building: step %s of %s' "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}" 2>/dev/null
+  done
+  printf '\n' 2>/dev/null || true
+}
+build_failed() {
+  printf 'demo: the build failed; its last lines:\n' >&2
+  tail -n 25 "$build_log" >&2
+  die "the whole build log is $build_log"
+}
+say "building into $build (log: $build_log)"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >>"$build_log" 2>&1 || build_failed
+# What an installation holds (so `cmake --install` works afterwards) and the demo device.
+if ! cmake --build "$build" -j"$(nproc)" --target corvane_installables corvane-demo-device 2>&1 |
+     tee -a "$build_log" | show_progress; then
+  build_failed
+fi
 bin=$build/bin
 
 [[ -c /dev/net/tun ]] || die "/dev/net/tun is missing: load the tun module (modprobe tun)"
@@ -169,6 +197,16 @@ EOF
 fi
 export no_proxy=$device_address${no_proxy:+,$no_proxy} NO_PROXY=$device_address${NO_PROXY:+,$NO_PROXY}
 
+# The device prints a line for every page it serves: the only sure sign that
+# a browser really came. page_was_fetched SECONDS waits that long for one.
+page_was_fetched() {
+  local tries=$(($1 * 10))
+  while ! grep -q '^served GET ' "$work/device.out" 2>/dev/null; do
+    ((tries-- > 0)) || return 1
+    sleep 0.1
+  done
+}
+
 # ---- the launcher ----
 if [[ $windows == terminal ]]; then
   say "starting dialgate in this terminal: press Enter on OK (Tab moves, Escape cancels)"
@@ -195,6 +233,17 @@ if [[ $browser == text ]]; then
     browser_pid=$(cat "$work/browser.pid")
     while kill -0 "$browser_pid" 2>/dev/null; do sleep 0.2; done
   fi
+  if page_was_fetched 0; then
+    say "w3m fetched $device_url from the device"
+  else
+    say "w3m never fetched $device_url from the device"
+  fi
 else
-  read -r -p "demo: the browser shows $device_url; press Enter to hang up and end the demo " _ || true
+  if page_was_fetched 20; then
+    say "the desktop's browser fetched $device_url from the device: it shows the device's home page"
+  else
+    say "no browser asked the device for $device_url within 20 seconds: the desktop's default browser"
+    say "did not start, or could not reach the device (a proxy it was set to use?)"
+  fi
+  read -r -p "demo: press Enter to hang up and end the demo " _ || true
 fi

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
   // Before any thread starts, so that every thread leaves the stop signals
   // to the signalfd.
   int stopFd = dialup::OpenStopSignals();
+  // Whoever started the device may stop reading its standard output once it
+  // said "ready"; a later "served" line must not end the device then.
+  std::signal(SIGPIPE, SIG_IGN);
 
   std::string problem;
   SerialPort port;

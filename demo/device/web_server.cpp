@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "device_pages.h"
@@ -94,7 +95,12 @@ void ServeForever(int listener) {
     int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
     std::string request = ReadRequest(client);
-    if (!request.empty()) SendAll(client, RespondTo(request));
+    if (!request.empty() && SendAll(client, RespondTo(request))) {
+      // Whoever runs the device learns that a browser really came: the
+      // request line, on standard output.
+      std::printf("served %s\n", request.substr(0, request.find_first_of("\r\n")).c_str());
+      std::fflush(stdout);
+    }
     close(client);
   }
 }

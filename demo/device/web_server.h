@@ -12,7 +12,8 @@ int ListenOn(const std::string& address, int port, std::string& problem);
 // line that ends its header).
 std::string RespondTo(const std::string& request);
 
-// Serves connections on `listener` until the process ends, one at a time.
+// Serves connections on `listener` until the process ends, one at a time,
+// and prints "served REQUEST-LINE" on standard output for each page sent.
 [[noreturn]] void ServeForever(int listener);
 
 }  // namespace demo

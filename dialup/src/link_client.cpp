@@ -13,11 +13,9 @@
 #include <vector>
 
 #include "dialup/phonebook.h"
+#include "install_layout/install_layout.h"
 #include "win32/ras.h"
 
-#ifndef CORVANE_LIBEXEC_DIR
-#define CORVANE_LIBEXEC_DIR "/usr/local/libexec/corvane"
-#endif
 
 namespace dialup {
 
@@ -167,9 +165,9 @@ DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle) {
   if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(r->attempt);
 
   std::string helper = FindConnectionHelper();
-  if (helper.empty()) {
-    std::fprintf(stderr, "corvane: the connection program corvane-link is not installed (looked "
-                         "beside this program and in " CORVANE_LIBEXEC_DIR ")\n");
+  if (access(helper.c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "corvane: the connection program %s is missing or not executable\n",
+                 helper.empty() ? "corvane-link" : helper.c_str());
     return failed(ERROR_PORT_NOT_AVAILABLE, name);
   }
   int ready = SpawnConnection(helper, request);
@@ -272,18 +270,8 @@ LinkClient& TheLinkClient() {
 }
 
 std::string FindConnectionHelper() {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::vector<std::string> candidates;
-  if (n > 0) {
-    std::string path(self, static_cast<std::size_t>(n));
-    candidates.push_back(path.substr(0, path.rfind('/') + 1) + "corvane-link");
-  }
-  candidates.push_back(CORVANE_LIBEXEC_DIR "/corvane-link");
-  for (const std::string& c : candidates) {
-    if (access(c.c_str(), X_OK) == 0) return c;
-  }
-  return {};
+  return corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec,
+                                        "corvane/corvane-link");
 }
 
 DWORD HangUpEntry(const std::string& entry, int waitMs) {

@@ -9,6 +9,7 @@
 
 #include "framework/app.h"
 #include "platform/services.h"
+#include "standard_options.h"
 #include "window_system_choice.h"
 #include "win32/user.h"
 
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
   std::string program = ProgramPath(argc > 0 ? argv[0] : nullptr);
   std::string name = program.substr(program.find_last_of('/') + 1);
+  if (auto status = corvane::framework::AnswerStandardOptions(argc, argv, {name, CORVANE_VERSION}))
+    return *status;
   if (!app) {
     std::fprintf(stderr, "%s: no application object\n", name.c_str());
     return 2;

@@ -1,5 +1,6 @@
 #include "xvfb_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <signal.h>
@@ -21,9 +22,13 @@ bool XvfbServer::Start(std::string& why, int width, int height) {
     close(fds[0]);
     // The server goes with the test process, even when a time-out kills it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    // The server's own chatter (font path warnings) is noise in test logs.
-    freopen("/dev/null", "w", stderr);
-    freopen("/dev/null", "w", stdout);  // nor may it hold the test's output pipe open
+    // The server's own chatter (font path warnings) is noise in test logs,
+    // nor may it hold the test's output pipe open.
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      dup2(null, STDOUT_FILENO);
+    }
     execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(), "-dpi",
            "96", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);

@@ -2,6 +2,8 @@
 // back, names without regard to case, and the user's hive over the system's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -179,6 +181,49 @@ TEST_F(HiveTest, AnUnreadableHiveIsAnEmptyHive) {
   EXPECT_EQ(Read("Good", "A"), Result(LONG{2}));
   EXPECT_EQ(Read("Good", "B"), Result("2"));
   EXPECT_EQ(Read("SOFTWARE\\Microsoft", "x"), Result(LONG{2}));
+}
+
+// A machine without hives fails every check that reads HKEY_LOCAL_MACHINE;
+// one line on stderr says where the sample hive is. Nothing else is said: not
+// for classes-root look-ups (the desktop's browser answers those), not twice,
+// and not once any hive defines something.
+TEST(MachineRegistry, SaysOnceWhereTheSampleHiveIsWhenNoHiveDefinesAnything) {
+  HiveFiles files;
+  const fs::path comments = files.Write("system.reg", "REGEDIT4\r\n\r\n; nothing in force\r\n");
+  const fs::path defines = files.Write("defines.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n");
+  struct Case {
+    const char* what;
+    std::vector<fs::path> hives;
+    std::vector<HKEY> roots;  // keys opened in turn
+    int lines;
+  };
+  const std::vector<Case> cases = {
+      {"comments and a missing file", {comments, files.Path("missing.reg")},
+       {HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE}, 1},
+      {"classes root only", {comments}, {HKEY_CLASSES_ROOT}, 0},
+      {"a hive that defines a key", {defines, files.Path("missing.reg")}, {HKEY_LOCAL_MACHINE}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HiveRegistry hives(c.hives, std::nullopt);
+    std::FILE* notes = std::tmpfile();
+    ASSERT_NE(notes, nullptr);
+    MachineRegistry registry(hives, "readyscan", "/usr/share/doc/corvane/examples/registry.reg", notes);
+    for (HKEY root : c.roots) {
+      HKEY key = nullptr;
+      if (registry.OpenKey(root, "SOFTWARE", 0, KEY_READ, &key) == ERROR_SUCCESS) registry.CloseKey(key);
+    }
+    std::rewind(notes);
+    std::string text;
+    for (int ch; (ch = std::fgetc(notes)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(notes);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.lines) << text;
+    if (c.lines == 1) {
+      EXPECT_EQ(text, "readyscan: no registry hive defines any key; a sample hive of a machine that "
+                      "passes every check is /usr/share/doc/corvane/examples/registry.reg: copy it to " +
+                          comments.string() + " or " + files.Path("missing.reg").string() + "\n");
+    }
+  }
 }
 
 }  // namespace

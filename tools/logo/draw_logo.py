@@ -8,10 +8,13 @@ upside down.
 
     logo.ico  32 x 32, 16 colours (the standard 16-colour palette), XOR + AND mask
     logo.bmp  55 x 35, 8 bits per pixel with its own 256-entry palette
+    desktop icons: N x N true-colour PNG with alpha, in the colours of the bitmap
 
 Usage:
     draw_logo.py [--out-dir DIR]   write both files (default: shared/res of the repository)
     draw_logo.py --check [DIR]     exit 1 when the files in DIR differ from what this draws
+    draw_logo.py --icon-theme DIR --name NAME SIZE...
+                                   write DIR/SIZExSIZE/apps/NAME.png for each size
 
 Python 3 standard library only.
 """
@@ -21,6 +24,7 @@ import math
 import pathlib
 import struct
 import sys
+import zlib
 
 # --- The mark, in units of the C's centreline radius scaled by R -----------------------
 
@@ -158,11 +162,11 @@ BMP_COLOURS = {
 }
 
 
-def bmp_colour(role, y):
+def bmp_colour(role, y, centre_y=BMP_CENTRE[1], scale=BMP_SCALE):
     if role is None:
         return BACKGROUND
     if role == BODY:  # the C is lit from above
-        t = min(max((y - (BMP_CENTRE[1] - BMP_SCALE)) / (2 * BMP_SCALE), 0.0), 1.0)
+        t = min(max((y - (centre_y - scale)) / (2 * scale), 0.0), 1.0)
         return tuple(round(a + (b - a) * t) for a, b in zip(BODY_TOP, BODY_BOTTOM))
     return BMP_COLOURS[role]
 
@@ -233,6 +237,57 @@ def build_bmp():
     return file_header + header + palette_bytes + bits
 
 
+# --- The desktop icons -------------------------------------------------------------------
+
+def icon_rgba(size):
+    """Rows from the top of (r, g, b, a): the mark on a transparent ground, placed as in
+    the 32-pixel icon and scaled to size, each pixel the mean of SUPERSAMPLE^2 samples."""
+    factor = size / ICON_SIZE
+    cx, cy = ICON_CENTRE[0] * factor, ICON_CENTRE[1] * factor
+    scale = ICON_SCALE * factor
+    n = SUPERSAMPLE
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            total, covered = [0, 0, 0], 0
+            for sy in range(n):
+                for sx in range(n):
+                    px, py = x + (sx + 0.5) / n, y + (sy + 0.5) / n
+                    role = role_at(px, py, cx, cy, scale)
+                    if role is None:
+                        continue
+                    covered += 1
+                    for i, c in enumerate(bmp_colour(role, py, cy, scale)):
+                        total[i] += c
+            if covered == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(round(t / covered) for t in total) + (round(255 * covered / (n * n)),))
+        rows.append(row)
+    return rows
+
+
+def png_chunk(kind, data):
+    return (struct.pack(">I", len(data)) + kind + data
+            + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+
+def build_png(size):
+    raw = b"".join(b"\0" + bytes(v for pixel in row for v in pixel) for row in icon_rgba(size))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA, no interlace
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header)
+            + png_chunk(b"IDAT", zlib.compress(raw, 9)) + png_chunk(b"IEND", b""))
+
+
+def write_icon_theme(theme_dir, name, sizes):
+    for size in sizes:
+        folder = theme_dir / f"{size}x{size}" / "apps"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / f"{name}.png").write_bytes(build_png(size))
+    return 0
+
+
 # --- Command line -----------------------------------------------------------------------
 
 def main(argv):
@@ -241,7 +296,13 @@ def main(argv):
     parser.add_argument("--out-dir", type=pathlib.Path, default=default_dir)
     parser.add_argument("--check", nargs="?", const=default_dir, type=pathlib.Path,
                         metavar="DIR", help="compare with the files in DIR instead of writing")
+    parser.add_argument("--icon-theme", type=pathlib.Path, metavar="DIR",
+                        help="write desktop icons into the icon theme folder DIR instead")
+    parser.add_argument("--name", default="corvane", help="the desktop icons' name")
+    parser.add_argument("sizes", nargs="*", type=int, metavar="SIZE")
     args = parser.parse_args(argv)
+    if args.icon_theme:
+        return write_icon_theme(args.icon_theme, args.name, args.sizes)
     pictures = {"logo.ico": build_ico(), "logo.bmp": build_bmp()}
     if args.check:
         stale = [name for name, data in pictures.items()

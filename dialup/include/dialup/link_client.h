@@ -59,8 +59,9 @@ class LinkClient {
 
 LinkClient& TheLinkClient();
 
-// Where the connection process program is: beside this program, else in the
-// install prefix's libexec folder. Empty when neither has it.
+// Where the connection process program is: libexec/corvane/corvane-link of
+// the installation (or build folder) that holds the running program. Empty
+// only when the running program's own file cannot be found.
 std::string FindConnectionHelper();
 
 // Ends the live link of an entry and waits (up to `waitMs`) until it is

@@ -3,6 +3,7 @@
 // hive are applied in turn, as if both were imported one after the other.
 #pragma once
 #include <array>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -105,6 +106,11 @@ class HiveRegistry final : public Registry {
   LONG QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data, LPDWORD size) override;
   LONG CloseKey(HKEY key) override;
 
+  // True when no hive file changed anything: all are missing, unreadable,
+  // empty or comments only. The desktop's browser does not count.
+  bool HivesDefineNothing();
+  const std::vector<std::filesystem::path>& HiveFiles() const { return hiveFiles_; }
+
  private:
   void LoadOnce();
   void Load();
@@ -114,9 +120,34 @@ class HiveRegistry final : public Registry {
   std::optional<DesktopEnvironment> desktop_;
   std::once_flag loaded_;
   RegistryHive hive_;
+  bool hivesEdited_ = false;
   std::mutex handlesMutex_;
   std::map<std::uintptr_t, const RegistryHive::Key*> handles_;
   std::uintptr_t nextHandle_ = 0x1000;  // never reused, so a closed handle stays invalid
+};
+
+// The registry in force on a real machine: the hives, and when a program
+// looks for a key of HKEY_LOCAL_MACHINE while no hive defines anything, one
+// line on `notes` (stderr) that says where the sample hive is and where to
+// copy it. Classes-root look-ups, which the desktop's browser answers, say
+// nothing.
+class MachineRegistry final : public Registry {
+ public:
+  MachineRegistry(HiveRegistry& hives, std::string programName, std::string sampleHive,
+                  std::FILE* notes);
+
+  LONG OpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) override;
+  LONG QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data, LPDWORD size) override;
+  LONG CloseKey(HKEY key) override;
+
+ private:
+  void HintOnce();
+
+  HiveRegistry& hives_;
+  std::string programName_;
+  std::string sampleHive_;
+  std::FILE* notes_;
+  std::once_flag hinted_;
 };
 
 }  // namespace platform

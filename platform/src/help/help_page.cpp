@@ -7,13 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "install_layout/install_layout.h"
 #include "process/command_line.h"
 #include "win32/registry.h"
 
 namespace platform::real {
 namespace {
 
-constexpr char kPagesFolder[] = "/../share/corvane/help/";
+constexpr char kPagesFolder[] = "corvane/help/";
 
 bool IsFile(const std::string& path) {
   struct stat info;
@@ -45,11 +46,12 @@ std::string DefaultValue(HKEY root, const char* subKey) {
 
 }  // namespace
 
-std::string FindHelpPage(const std::string& helpFile, const std::string& programDirectory) {
+std::string FindHelpPage(const std::string& helpFile) {
   const std::string stem = PageStem(helpFile);
-  if (stem.empty() || programDirectory.empty()) return {};
-  const std::string page = programDirectory + kPagesFolder + stem + ".html";
-  if (!IsFile(page)) return {};
+  if (stem.empty()) return {};
+  const std::string page =
+      corvane::layout::InstalledPath(corvane::layout::InstallDir::Data, kPagesFolder + stem + ".html");
+  if (page.empty() || !IsFile(page)) return {};
   // Without the "bin/.." on the way, as a person would read it in the browser.
   char* resolved = ::realpath(page.c_str(), nullptr);
   const std::string path = resolved ? resolved : page;

@@ -10,7 +10,7 @@ namespace platform::real {
 
 // The page for `helpFile` (a Linux path or a bare name), as an absolute
 // path, or "" when no such page is installed.
-std::string FindHelpPage(const std::string& helpFile, const std::string& programDirectory);
+std::string FindHelpPage(const std::string& helpFile);
 
 // The command that opens `url` in the browser registered for .html in the
 // classes root (the desktop's default browser unless a hive says otherwise),

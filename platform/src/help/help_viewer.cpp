@@ -66,7 +66,7 @@ std::string FindHelpFile(const std::string& name) {
 }
 
 bool OpenHelpPage(const std::string& helpFile) {
-  const std::string page = FindHelpPage(helpFile, ProgramDirectory());
+  const std::string page = FindHelpPage(helpFile);
   if (page.empty()) return false;
   const std::string url = FileUrl(page);
   std::vector<std::string> browser = BrowserCommandFor(url);

@@ -61,13 +61,22 @@ HiveRegistry::HiveRegistry(std::vector<std::filesystem::path> hiveFiles,
                            std::optional<DesktopEnvironment> desktop)
     : hiveFiles_(std::move(hiveFiles)), desktop_(std::move(desktop)) {}
 
+bool HiveRegistry::HivesDefineNothing() {
+  LoadOnce();
+  return !hivesEdited_;
+}
+
 void HiveRegistry::LoadOnce() {
   std::call_once(loaded_, [this] { Load(); });
 }
 
 void HiveRegistry::Load() {
   for (const auto& file : hiveFiles_) {
-    if (auto content = registry::ReadSmallFile(file)) hive_.Apply(ParseRegFile(*content));
+    if (auto content = registry::ReadSmallFile(file)) {
+      const RegScript script = ParseRegFile(*content);
+      hivesEdited_ = hivesEdited_ || !script.edits.empty();
+      hive_.Apply(script);
+    }
   }
   if (!desktop_ || hive_.Find({RegistryRoot::ClassesRoot, {".html"}})) return;
   const auto command = DesktopBrowserCommand(*desktop_);

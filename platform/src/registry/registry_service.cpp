@@ -1,13 +1,26 @@
 // The registry in force unless a test installs another: the system and user
 // hives, with the desktop's browser answering for .html where they are silent.
+#include "install_layout/install_layout.h"
 #include "platform/hive_registry.h"
 #include "real_services.h"
 
 namespace platform::real {
+namespace {
+
+std::string ProgramName() {
+  const std::string program = corvane::layout::ProgramFile();
+  return program.substr(program.find_last_of('/') + 1);
+}
+
+}  // namespace
 
 Registry& TheRegistry() {
   static const DesktopEnvironment desktop = DesktopEnvironment::FromProcess();
-  static HiveRegistry registry(StandardHiveFiles(desktop.configHome), desktop);
+  static HiveRegistry hives(StandardHiveFiles(desktop.configHome), desktop);
+  static MachineRegistry registry(
+      hives, ProgramName(),
+      corvane::layout::InstalledPath(corvane::layout::InstallDir::Doc, "examples/registry.reg"),
+      stderr);
   return registry;
 }
 

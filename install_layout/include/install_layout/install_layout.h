@@ -1,0 +1,25 @@
+// Where the parts of an installation are, found from the running program's
+// own file: programs live in the binary folder of an installation prefix
+// (bin/), and everything else they need lies at fixed places below that same
+// prefix. Nothing is fixed at configure time, so an installation can be moved.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace corvane::layout {
+
+enum class InstallDir {
+  Libexec,  // helper programs: libexec/corvane/...
+  Data,     // architecture-independent data: share/corvane/..., share/icons/...
+  Doc,      // documentation and examples: share/doc/corvane/...
+};
+
+// The running program's file, symbolic links resolved; empty if unknown.
+std::string ProgramFile();
+
+// A path below one of the installation's folders, as seen from the running
+// program, such as InstalledPath(InstallDir::Libexec, "corvane/corvane-link").
+// Empty when the program's own file cannot be found.
+std::string InstalledPath(InstallDir dir, std::string_view below);
+
+}  // namespace corvane::layout

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: built by CPack, checked by lintian
+# (no errors), installed with apt-get, its programs run (the versions, the
+# connection program, the menu's starter, dialgate's main window under a
+# private Xvfb), and removed again, leaving the machine as it was.
+#   debian_package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/probe_dial.sh"
+
+fail() { echo "FAIL: $*"; exit 1; }
+# Skips where it cannot run, except under CI=true, where a skip would hide
+# that the package was never tried.
+cannot_run() {
+  [[ ${CI:-} == true ]] && fail "$* (CI must run this test)"
+  echo "SKIP: $*"
+  exit 77
+}
+[[ $(id -u) -eq 0 ]] || cannot_run "installing a package needs root"
+for tool in lintian apt-get dpkg-deb Xvfb xwininfo xprop; do
+  command -v "$tool" >/dev/null || cannot_run "$tool is missing (scripts/install-packages.sh installs it)"
+done
+# The test would replace or mix with what this machine has.
+dpkg-query -W -f='${Status}' corvane 2>/dev/null | grep -q installed &&
+  cannot_run "a corvane package is installed on this machine"
+[[ -e /etc/corvane ]] && cannot_run "/etc/corvane exists on this machine"
+
+scratch=$(mktemp -d /tmp/corvane-package-test.XXXXXX)
+installed=0
+xvfb_pid=
+cleanup() {
+  set +e
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  ((installed)) && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >/dev/null 2>&1
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# ---- build and check ----
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" ||
+  { cat "$scratch/cpack.log"; fail "cpack failed"; }
+deb=$(ls "$scratch"/out/corvane_"$version"_*.deb)
+echo "built $(basename "$deb")"
+# lintian warns when run as root; its findings come on standard output.
+lintian --fail-on error --display-level ">=info" "$deb" 2>/dev/null | tee "$scratch/lintian.txt" ||
+  fail "lintian found errors"
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | grep -v '^$' >"$scratch/files"
+
+# ---- install ----
+packages_before=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
+  { cat "$scratch/apt.log"; fail "apt-get install failed"; }
+installed=1
+packages_installed=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
+[[ $(comm -13 <(echo "$packages_before") <(echo "$packages_installed")) == "corvane $version" ]] ||
+  fail "installing brought other packages: $(comm -13 <(echo "$packages_before") <(echo "$packages_installed"))"
+[[ $(dpkg-query -W -f='${Conffiles}' corvane | awk '{print $1}' | sort | tr '\n' ' ') == \
+   "/etc/corvane/current.cfg /etc/corvane/phonebook.ini /etc/corvane/registry.reg " ]] ||
+  fail "the files in /etc/corvane are not conffiles"
+
+# ---- run what was installed ----
+for program in dialgate readyscan; do
+  said=$("/usr/bin/$program" --version)
+  [[ $said == "$program (Corvane) $version" ]] || fail "$program --version said: $said"
+done
+/usr/bin/corvane-dial --help >/dev/null || fail "corvane-dial --help failed"
+for page in dialgate.1 readyscan.1 corvane-dial.1 corvane-phonebook.5; do
+  man -w "${page%.*}" >/dev/null 2>&1 || fail "man finds no ${page%.*}"
+done
+
+user=$scratch/user
+mkdir -p "$user/home" "$user/run"
+chmod 700 "$user/run"
+as_user() { env -i HOME="$user/home" XDG_RUNTIME_DIR="$user/run" PATH=/usr/bin:/bin "$@"; }
+# The examples in /etc/corvane are comments only: no entry is in force.
+status=$(as_user /usr/bin/corvane-dial status) || fail "corvane-dial status failed: $status"
+[[ $status == "no phonebook entries"* ]] || fail "corvane-dial status said: $status"
+probe_dial /usr/bin/corvane-dial "$scratch/dial"
+
+# dialgate from the menu: the starter makes the user's Corvane folder with a
+# copy of the settings template, and the main window comes up there.
+display=
+for n in $(seq 90 130); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] || { display=:$n; break; }
+done
+[[ -n $display ]] || fail "no free X display number"
+Xvfb "$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do xwininfo -display "$display" -root >/dev/null 2>&1 && break; sleep 0.1; done
+mkdir -p "$user/home/.config/corvane"
+# A browser for .html, so dialgate goes straight to its main window.
+printf 'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.html]\n@="htmlfile"\n\n[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\n@="/bin/true %%1"\n' \
+  >"$user/home/.config/corvane/registry.reg"
+exec_line=$(grep '^Exec=' /usr/share/applications/dialgate.desktop | cut -d= -f2-)
+[[ $exec_line == "/usr/libexec/corvane/corvane-start dialgate" ]] || fail "the menu entry runs: $exec_line"
+# Started directly (not through the shell function), so that $! is dialgate.
+env -i HOME="$user/home" XDG_RUNTIME_DIR="$user/run" PATH=/usr/bin:/bin DISPLAY="$display" $exec_line \
+  >"$scratch/dialgate.log" 2>&1 &
+dialgate_pid=$!
+window=
+for _ in $(seq 200); do
+  window=$(xwininfo -display "$display" -root -tree 2>/dev/null | awk '/"Corvane V1.2"/ {print $1; exit}' || true)
+  [[ -n $window ]] && break
+  kill -0 "$dialgate_pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $window ]] || { cat "$scratch/dialgate.log"; fail "dialgate's main window did not come up"; }
+# A desktop ties a window to its menu entry when StartupWMClass names the
+# window's class hint: its instance or its class.
+wm_class=$(xprop -display "$display" -id "$window" WM_CLASS)
+startup_class=$(grep '^StartupWMClass=' /usr/share/applications/dialgate.desktop | cut -d= -f2)
+[[ $wm_class == *"\"$startup_class\""* ]] ||
+  fail "the main window's $wm_class does not match the menu entry's StartupWMClass=$startup_class"
+folder=$user/home/.local/share/corvane
+cmp -s /etc/corvane/current.cfg "$folder/current.cfg" ||
+  fail "the starter did not give the user a copy of /etc/corvane/current.cfg"
+[[ $(readlink "/proc/$dialgate_pid/cwd") == "$folder" ]] || fail "dialgate does not run in $folder"
+kill "$dialgate_pid"
+wait "$dialgate_pid" 2>/dev/null || true
+echo "the installed dialgate showed its main window in $folder"
+# A user's own settings are never replaced by the template, and
+# XDG_DATA_HOME moves the folder.
+mkdir -p "$user/data/corvane"
+printf '[init]\nconnName=Mine\n' >"$user/data/corvane/current.cfg"
+as_user XDG_DATA_HOME="$user/data" /usr/libexec/corvane/corvane-start readyscan --version >/dev/null
+[[ $(cat "$user/data/corvane/current.cfg") == $'[init]\nconnName=Mine' ]] ||
+  fail "the menu's starter replaced a user's current.cfg"
+
+# ---- remove, and nothing is left ----
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >"$scratch/apt.log" 2>&1 ||
+  { cat "$scratch/apt.log"; fail "apt-get purge failed"; }
+installed=0
+[[ $(dpkg-query -W -f='${Package} ${Version}\n' | sort) == "$packages_before" ]] ||
+  fail "the packages differ from before the test"
+left=$(while read -r path; do if [[ -e $path && ! -d $path ]]; then echo "$path"; fi; done <"$scratch/files")
+left+=$(for dir in /etc/corvane /usr/libexec/corvane /usr/share/doc/corvane; do if [[ -e $dir ]]; then echo "$dir"; fi; done)
+[[ -z $left ]] || fail "left behind after the purge: $left"
+echo "installed, ran and removed $(basename "$deb") without a trace"

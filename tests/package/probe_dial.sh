@@ -1,0 +1,23 @@
+# Shared by the package tests (sourced): a dial that proves which connection
+# program a corvane-dial started. The entry's serial device does not exist, so
+# the connection program itself fails with RAS error 608; a corvane-dial that
+# found no connection program fails with 633 instead.
+#
+#   probe_dial CORVANE_DIAL SCRATCH_DIR
+probe_dial() {
+  local dial=$1 scratch=$2
+  mkdir -p "$scratch/config/corvane" "$scratch/run"
+  chmod 700 "$scratch/run"
+  printf '[Probe]\ndevice=%s/no-such-tty\nlocal=10.213.77.1\nremote=10.213.77.2\n' "$scratch" \
+    >"$scratch/config/corvane/phonebook.ini"
+  local said
+  said=$(XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run "$dial" up Probe 2>&1) && {
+    echo "FAIL: $dial up Probe succeeded on a serial device that does not exist"
+    return 1
+  }
+  if [[ $said != *"error 608"* ]]; then
+    echo "FAIL: $dial did not reach its connection program; it said:"
+    echo "$said"
+    return 1
+  fi
+}
