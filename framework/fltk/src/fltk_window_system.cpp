@@ -92,7 +92,6 @@ void SetUpLook() {
   Fl::background2(255, 255, 255);    // edit fields
   Fl::foreground(0, 0, 0);
   Fl::visible_focus(1);
-  if (!Fl_Window::default_xclass()) Fl_Window::default_xclass(program_invocation_short_name);
 }
 
 }  // namespace
