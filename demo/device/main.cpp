@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
 
   std::printf("ready %s\n", port.slavePath.c_str());
   std::fflush(stdout);
-  dialup::PumpEnd end = dialup::RunPacketPump(port.master, tun.fd(), stopFd, kMtu);
+  dialup::PumpSettings settings;
+  settings.maxFrame = dialup::ReceiveLimit(kMtu);
+  dialup::PumpEnd end = dialup::RunPacketPump(port.master, tun.fd(), stopFd, settings);
   std::fprintf(stderr, "corvane-demo-device: %s\n", Why(end));
   return end == dialup::PumpEnd::Stopped ? 0 : 1;
 }

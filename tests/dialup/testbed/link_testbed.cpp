@@ -260,7 +260,9 @@ int Listen(const std::string& address) {
   std::thread([listener, &pages] { ServeWeb(listener, pages); }).detach();
   WriteAll(readyFd, "ready\n");
   close(readyFd);
-  RunPacketPump(masterFd, tun.fd(), stopFd, 1006);
+  PumpSettings settings;
+  settings.maxFrame = ReceiveLimit(1006);
+  RunPacketPump(masterFd, tun.fd(), stopFd, settings);
   _exit(0);
 }
 
