@@ -91,12 +91,12 @@ bool ParseNetworks(const std::string& text, std::vector<Network>& out) {
   return !out.empty();
 }
 
-// The escapes of a send string, as chat scripts write them: \r, \n, \t,
-// \\ and \s (a blank, which the phonebook would otherwise trim); a trailing
-// \c suppresses the CR that ends every send. False for an unknown escape.
-bool ParseSendText(const std::string& text, std::string& out) {
+// The escapes of the dialogue's texts, as chat scripts write them: \r, \n,
+// \t, \\ and \s (a blank, which the phonebook would otherwise trim). A send
+// ends with a CR unless it ends in \c. False for an unknown escape.
+bool ParseChatText(const std::string& text, bool isSend, std::string& out) {
   out.clear();
-  bool carriageReturn = !text.empty();
+  bool carriageReturn = isSend && !text.empty();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\') {
       out += text[i];
@@ -110,7 +110,7 @@ bool ParseSendText(const std::string& text, std::string& out) {
       case 's': out += ' '; break;
       case '\\': out += '\\'; break;
       case 'c':
-        if (i + 1 != text.size()) return false;
+        if (!isSend || i + 1 != text.size()) return false;
         carriageReturn = false;
         break;
       default: return false;
@@ -134,11 +134,11 @@ Lookup ParseChat(const Section& section, std::vector<ChatStep>& chat) {
     if (n > kMaxChatSteps)
       return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
                      "at most " + std::to_string(kMaxChatSteps) + " expect/send pairs");
-    if (expect->second.empty())
+    ChatStep step;
+    if (!ParseChatText(expect->second, false, step.expect) || step.expect.empty())
       return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
-                     "expect" + std::to_string(n) + " is empty");
-    ChatStep step{expect->second, ""};
-    if (send != section.values.end() && !ParseSendText(send->second, step.send))
+                     "expect" + std::to_string(n) + " is empty or holds an escape other than \\r \\n \\t \\s \\\\");
+    if (send != section.values.end() && !ParseChatText(send->second, true, step.send))
       return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
                      "send" + std::to_string(n) + " holds an escape other than \\r \\n \\t \\s \\\\ or a final \\c");
     chat.push_back(std::move(step));

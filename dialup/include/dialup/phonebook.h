@@ -14,7 +14,8 @@
 //   networks=10.1.0.0/16     networks behind the device whose packets it may forward
 //                            to us (comma-separated); without it only remote= may send
 //   expect1=login:           a dialogue before SLIP starts: wait for expectN, then send
-//   send1=slip               sendN and a CR (a trailing \c leaves the CR off), N = 1, 2, ...
+//   send1=slip               sendN and a CR (a trailing \c leaves the CR off), N = 1, 2, ...;
+//                            both may hold \r \n \t \s (blank) and \\
 #pragma once
 #include <optional>
 #include <string>
