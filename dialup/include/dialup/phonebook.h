@@ -15,7 +15,7 @@
 //                            to us (comma-separated); without it only remote= may send
 //   expect1=login:           a dialogue before SLIP starts: wait for expectN, then send
 //   send1=slip               sendN and a CR (a trailing \c leaves the CR off), N = 1, 2, ...;
-//                            both may hold \r \n \t \s (blank) and \\
+//                            both may hold \r \n \t \s (a blank) and \\ (a backslash)
 #pragma once
 #include <optional>
 #include <string>

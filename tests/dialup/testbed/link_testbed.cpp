@@ -306,6 +306,34 @@ Device::~Device() {
   waitpid(pid_, nullptr, 0);
 }
 
+std::string SlirpPeer::UnavailableReason() {
+  if (access(kProgram, X_OK) != 0) return std::string(kProgram) + " is missing (Debian package slirp)";
+  return "";
+}
+
+SlirpPeer::SlirpPeer(const NetNamespace& ns, int masterFd) {
+  std::string nsPath = ns.path(), home = home_.path();
+  pid_ = fork();
+  if (pid_ == 0) {
+    int nsFd = open(nsPath.c_str(), O_RDONLY);
+    if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(3);
+    setsid();
+    // slirp talks on its standard descriptors, blocking, as on a login line.
+    fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) & ~O_NONBLOCK);
+    for (int fd = 0; fd < 3; ++fd) dup2(masterFd, fd);
+    setenv("HOME", home.c_str(), 1);  // slirp reads and writes its files there
+    execl(kProgram, kProgram, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+}
+
+SlirpPeer::~SlirpPeer() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
 std::string Pattern(std::size_t size) {
   std::string text(size, '\0');
   std::uint32_t x = 2463534242u;  // xorshift: every byte value, no short period

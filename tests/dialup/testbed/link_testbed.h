@@ -76,6 +76,7 @@ class PtyLine {
   PtyLine();
   ~PtyLine();
   int master() const { return master_; }
+  int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
   void CloseMaster();
 
@@ -116,6 +117,27 @@ class Device {
   pid_t pid() const { return pid_; }
 
  private:
+  pid_t pid_ = -1;
+};
+
+// slirp, the SLIP host emulator Debian packages, on the master side of the
+// line, in `ns`: a SLIP peer this project did not write. It prints its
+// greeting when it starts, answers ICMP echo to its own alias address
+// (kSlirpHost) inside its process and would forward anything else to the
+// outside through `ns`, which the test makes without a route anywhere.
+class SlirpPeer {
+ public:
+  static constexpr const char* kProgram = "/usr/bin/slirp-fullbolt";
+  static constexpr const char* kHost = "10.0.2.2";    // slirp's alias for itself
+  static constexpr const char* kClient = "10.0.2.15";  // the address it gives the PC
+  // Why slirp cannot run here ("" when it can).
+  static std::string UnavailableReason();
+
+  SlirpPeer(const NetNamespace& ns, int masterFd);
+  ~SlirpPeer();
+
+ private:
+  TempTree home_;
   pid_t pid_ = -1;
 };
 
