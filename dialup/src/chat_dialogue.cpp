@@ -57,9 +57,13 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
   const std::int64_t timeout = std::int64_t{timeoutSeconds} * 1000000000;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const ChatStep& step = steps[i];
+    // The steps are numbered as in the phonebook: a leading send0 has no wait.
+    const std::size_t number = steps.front().expect.empty() ? i : i + 1;
     std::string heard;
-    DWORD error = Expect(lineFd, stopFd, step.expect, MonotonicNs() + timeout, heard);
-    std::string which = "expect" + std::to_string(i + 1) + " '" + Printable(step.expect) + "'";
+    DWORD error = step.expect.empty()
+                      ? 0
+                      : Expect(lineFd, stopFd, step.expect, MonotonicNs() + timeout, heard);
+    std::string which = "expect" + std::to_string(number) + " '" + Printable(step.expect) + "'";
     if (error == ERROR_REQUEST_TIMEOUT) {
       std::string tail = heard.size() > kQuoted ? heard.substr(heard.size() - kQuoted) : heard;
       problem = "the peer did not send " + which + " within " + std::to_string(timeoutSeconds) +
@@ -71,7 +75,7 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
     if (step.send.empty()) continue;
     error = SendToLine(lineFd, stopFd, step.send, MonotonicNs() + timeout);
     if (error == ERROR_NO_ANSWER) {
-      problem = "the line did not take send" + std::to_string(i + 1) + " within " +
+      problem = "the line did not take send" + std::to_string(number) + " within " +
                 std::to_string(timeoutSeconds) + " s";
       return ERROR_REQUEST_TIMEOUT;
     }

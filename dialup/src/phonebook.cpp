@@ -120,8 +120,17 @@ bool ParseChatText(const std::string& text, bool isSend, std::string& out) {
   return true;
 }
 
-// expect1/send1, expect2/send2, ... numbered from 1 without gaps.
+// send0 (sent before any wait, to wake a peer that greets only once it
+// hears something), then expect1/send1, expect2/send2, ... without gaps.
 Lookup ParseChat(const Section& section, std::vector<ChatStep>& chat) {
+  if (auto first = section.values.find("send0"); first != section.values.end()) {
+    ChatStep wake;
+    if (!ParseChatText(first->second, true, wake.send) || wake.send.empty())
+      return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                     "send0 is empty or holds an escape other than \\r \\n \\t \\s \\\\ or a final \\c");
+    chat.push_back(std::move(wake));
+  }
+  const std::size_t woken = chat.size();
   for (unsigned n = 1;; ++n) {
     auto expect = section.values.find("expect" + std::to_string(n));
     auto send = section.values.find("send" + std::to_string(n));
@@ -149,7 +158,8 @@ Lookup ParseChat(const Section& section, std::vector<ChatStep>& chat) {
     if (!numbered) continue;
     std::string digits = key.substr(key.find_first_of("0123456789"));
     unsigned long n = std::strtoul(digits.c_str(), nullptr, 10);
-    if (n == 0 || n > chat.size())
+    if (key == "send0") continue;
+    if (n == 0 || n > chat.size() - woken)
       return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
                      key + " is not part of expect1/send1, expect2/send2, ... without a gap");
   }

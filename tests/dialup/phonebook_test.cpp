@@ -106,7 +106,7 @@ TEST(Phonebook, NetworksBehindTheDeviceAndTheDialogue) {
   auto found = FindEntryInText("Slip Host",
                                "[Slip Host]\ndevice=/dev/ttyS0\nlocal=10.0.0.1\nremote=10.0.0.2\n"
                                "networks=10.1.0.0/16, 192.0.2.7\n"
-                               "expect1=login:\nsend1=corvane\n"
+                               "send0=\\r\\c\nexpect1=login:\nsend1=corvane\n"
                                "expect2=Password:\nsend2=\\ssecret\\s\\c\n"
                                "expect3=SLIP mode\\r\\n\n");
   ASSERT_TRUE(found.entry) << found.problem;
@@ -115,7 +115,7 @@ TEST(Phonebook, NetworksBehindTheDeviceAndTheDialogue) {
   EXPECT_EQ(found.entry->networks[0].mask, 0xFFFF0000u);
   EXPECT_EQ(found.entry->networks[1].mask, 0xFFFFFFFFu);
   const std::vector<std::pair<std::string, std::string>> steps = {
-      {"login:", "corvane\r"}, {"Password:", " secret "}, {"SLIP mode\r\n", ""}};
+      {"", "\r"}, {"login:", "corvane\r"}, {"Password:", " secret "}, {"SLIP mode\r\n", ""}};
   ASSERT_EQ(found.entry->chat.size(), steps.size());
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_EQ(found.entry->chat[i].expect, steps[i].first);

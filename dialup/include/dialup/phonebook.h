@@ -13,8 +13,9 @@
 //   interface=sl0            network interface name (default: the first free slN)
 //   networks=10.1.0.0/16     networks behind the device whose packets it may forward
 //                            to us (comma-separated); without it only remote= may send
-//   expect1=login:           a dialogue before SLIP starts: wait for expectN, then send
-//   send1=slip               sendN and a CR (a trailing \c leaves the CR off), N = 1, 2, ...;
+//   send0=\r                 a dialogue before SLIP starts: send0 first (optional),
+//   expect1=login:           then wait for expectN and send sendN, N = 1, 2, ...;
+//   send1=slip               each send ends with a CR unless it ends in \c;
 //                            both may hold \r \n \t \s (a blank) and \\ (a backslash)
 #pragma once
 #include <optional>
@@ -28,8 +29,9 @@ namespace dialup {
 
 enum class FlowControl { None, RtsCts };
 
-// One step of the dialogue before SLIP: wait for `expect`, then send `send`
-// (escapes already turned into bytes; empty sends nothing).
+// One step of the dialogue before SLIP: wait for `expect` (empty: no
+// wait), then send `send` (escapes already turned into bytes; empty sends
+// nothing).
 struct ChatStep {
   std::string expect;
   std::string send;

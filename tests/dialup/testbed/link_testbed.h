@@ -108,11 +108,13 @@ class FakeModem {
 
 // The simulated device, in its own namespace and process: a TUN interface
 // with the device's address, SLIP on the pty master, and an HTTP/1.0 server
-// on port 80 of that address serving `pages` (path to content).
+// on port 80 of that address serving `pages` (path to content). With
+// `greeting`, it greets the line as the demo device's --greeting does.
 class Device {
  public:
   Device(const NetNamespace& ns, int masterFd, const std::string& address,
-         const std::string& peer, const std::map<std::string, std::string>& pages);
+         const std::string& peer, const std::map<std::string, std::string>& pages,
+         bool greeting = false);
   ~Device();
   pid_t pid() const { return pid_; }
 
