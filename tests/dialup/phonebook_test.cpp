@@ -123,6 +123,20 @@ TEST(Phonebook, NetworksBehindTheDeviceAndTheDialogue) {
   }
 }
 
+// The example phonebook people copy must hold only entries that dial.
+TEST(Phonebook, EveryEntryOfTheSamplePhonebookIsUsable) {
+  std::string sample = std::string(CORVANE_SOURCE_DIR) + "/samples/phonebook.ini";
+  auto names = dialup::EntryNames({sample});
+  EXPECT_EQ(names.size(), 4u);
+  for (const std::string& name : names) {
+    auto found = dialup::FindEntry(name, {sample});
+    EXPECT_TRUE(found.entry) << name << ": " << found.problem;
+  }
+  auto host = dialup::FindEntry("Slip host", {sample});
+  ASSERT_TRUE(host.entry);
+  EXPECT_EQ(host.entry->chat.back().expect, "SLiRP Ready ...\r\n");
+}
+
 class PhonebookFiles : public ::testing::Test {
  protected:
   void SetUp() override {
