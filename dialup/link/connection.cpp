@@ -123,7 +123,11 @@ class Connection {
     Publish(RASCS_Connected);
     QuietStderr();
 
-    PumpEnd end = RunPacketPump(line_.fd(), tun_.fd(), options_.stopFd, PumpSettingsFor(entry));
+    PumpSettings settings = PumpSettingsFor(entry);
+    PumpCounters counters;
+    PumpEnd end = RunPacketPump(line_.fd(), tun_.fd(), options_.stopFd, settings, &counters);
+    if (std::string dropped = DroppedSummary(counters, settings.maxFrame); !dropped.empty())
+      settings.note(dropped);
     return Finish(ErrorForPumpEnd(end));
   }
 
@@ -145,6 +149,20 @@ class Connection {
       std::fprintf(stderr, "corvane-link: %s: %s\n", name.c_str(), what.c_str());
     };
     return settings;
+  }
+
+  // What the link kept from the system and the peer, for its log.
+  static std::string DroppedSummary(const PumpCounters& c, std::size_t maxFrame) {
+    std::string text;
+    auto add = [&](std::uint64_t n, const std::string& what) {
+      if (n) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    add(c.framesTooLong, "frames longer than " + std::to_string(maxFrame) + " bytes dropped");
+    add(c.framesDropped, "damaged frames dropped");
+    add(c.foreignSources, "packets from sources the entry does not route dropped");
+    add(c.notIPv4FromInterface, "packets other than IPv4 kept off the line");
+    add(c.framesRecovered, "first packets recovered from text before them");
+    return text;
   }
 
   std::string DialProblem(DWORD error) {
