@@ -49,7 +49,10 @@ class ResultReader {
         case WaitResult::Failed: return ERROR_PORT_DISCONNECTED;
         case WaitResult::Ready: break;
       }
-      char buffer[256];
+      // One byte at a time: what follows CONNECT belongs to the peer (a
+      // login prompt for the dialogue, the first SLIP frame) and must stay
+      // on the line, not vanish in this reader's buffer.
+      char buffer[1];
       ssize_t n = read(lineFd_, buffer, sizeof buffer);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return ERROR_PORT_DISCONNECTED;
       if (n > 0) pending_.append(buffer, static_cast<std::size_t>(n));

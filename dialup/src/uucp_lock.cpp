@@ -36,8 +36,11 @@ bool RecentlyWritten(const std::string& path) {
 int TryCreate(const std::string& directory, const std::string& path) {
   char content[16];
   std::snprintf(content, sizeof content, "%10d\n", static_cast<int>(getpid()));
-  std::string temp = directory + "/LTMP." + std::to_string(getpid());
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  // A fresh name of our own (mkstemp creates it exclusively): the lock
+  // directory is writable by everyone, and a name anyone could guess could
+  // be waiting there already.
+  std::string temp = directory + "/LTMP." + std::to_string(getpid()) + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   bool written = write(fd, content, 11) == 11;
   fchmod(fd, 0644);  // readable by every program that checks the lock, whatever the umask

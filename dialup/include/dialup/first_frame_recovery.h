@@ -17,12 +17,13 @@ namespace dialup {
 // with a valid header checksum addressed to `local` (host byte order), or
 // nothing.
 //
-// Why no text can match: a tail is only taken when its total-length field
-// equals the bytes left in the frame. In text, that field is two printable
-// characters, 0x2020 (8224) or more, and a frame is bounded well below
-// that; a CR or LF in the first of them still leaves the version nibble,
-// the header checksum and our own address to match by chance. Random line
-// noise could pass all of that with odds of about 2^-48 per offset.
+// Why text does not match: a tail is only taken when its total-length
+// field equals the bytes left in the frame. In text that field is two
+// printable characters, 0x2020 (8224) or more, so the frame would have to
+// run on for 8 KiB after that point, beyond the receive limit of any usual
+// MTU; and even then, as for a CR or LF in that field, the version nibble,
+// the header checksum (1 in 65536) and our own address (1 in 2^32) still
+// have to match by chance.
 //
 // The pump uses this only until the link has delivered its first good
 // frame: afterwards the peer is known to speak SLIP, a bad frame is noise or
