@@ -53,7 +53,7 @@ DWORD Expect(int lineFd, int stopFd, const std::string& text, std::int64_t deadl
 }  // namespace
 
 DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsigned timeoutSeconds,
-              std::string& problem) {
+              std::string& problem, const std::function<void(const std::string&)>& transcript) {
   const std::int64_t timeout = std::int64_t{timeoutSeconds} * 1000000000;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const ChatStep& step = steps[i];
@@ -72,6 +72,7 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
     }
     if (error == ERROR_PORT_DISCONNECTED) problem = "the line went away while waiting for " + which;
     if (error) return error;
+    if (transcript && !step.expect.empty()) transcript(which + " came");
     if (step.send.empty()) continue;
     error = SendToLine(lineFd, stopFd, step.send, MonotonicNs() + timeout);
     if (error == ERROR_NO_ANSWER) {
@@ -81,6 +82,9 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
     }
     if (error == ERROR_PORT_DISCONNECTED) problem = "the line went away while sending";
     if (error) return error;
+    if (transcript)
+      transcript("send" + std::to_string(number) + " sent (" + std::to_string(step.send.size()) +
+                 " bytes)");
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 // know it from chat scripts: wait for a text (a login prompt, a banner),
 // answer with another (a user name, "slip"), and so on.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace dialup {
 // `problem`: ERROR_REQUEST_TIMEOUT (638) when a text never came (the
 // sentence quotes what the peer said instead), ERROR_PORT_DISCONNECTED (619)
 // when the line went away, ERROR_USER_DISCONNECTION (631) on a hang-up.
+// `transcript` (optional) hears one line per step for the attempt's log:
+// which text came, and how many bytes were sent; never what was sent, which
+// may be a password.
 DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsigned timeoutSeconds,
-              std::string& problem);
+              std::string& problem,
+              const std::function<void(const std::string&)>& transcript = {});
 
 }  // namespace dialup
