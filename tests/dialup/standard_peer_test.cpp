@@ -2,10 +2,10 @@
 // that a misunderstanding of framing shared by our two ends cannot pass.
 // slirp runs in a namespace of the test's own with no route out; the tests
 // talk only to slirp's alias address, which slirp answers itself.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "ci_policy.h"
