@@ -95,6 +95,7 @@ TEST_F(LineOwnership, LockFilesOfLiveProcessesAreRespectedAndStaleOnesTakenOver)
        ERROR_PORT_ALREADY_OPEN},
       {"an owner that is gone", LockText(DeadPid()), 0},
   };
+  ASSERT_FALSE(SystemLockDirectory().empty());
   AddEntry("Device", Line().slavePath());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
