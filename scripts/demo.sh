@@ -5,9 +5,12 @@
 # waiting window, and the device's home page opens in a browser: the
 # desktop's when there is a display, w3m in this terminal otherwise.
 #
-#   bash scripts/demo.sh [--terminal]
+#   bash scripts/demo.sh [--terminal] [--greeting | --dialogue]
 #
 # --terminal keeps the windows in the terminal even under a display.
+# --greeting: the device prints a banner before its first reply, as many SLIP
+# hosts do; the link recovers that reply. --dialogue: the same device, and
+# the dial-up entry waits for the banner's last line before SLIP starts.
 # BUILD_DIR chooses the build folder (default: build/). Leaving the demo
 # (quitting the browser, Enter, Ctrl-C) hangs up and removes everything the
 # demo made: the device's network namespace, the link and the demo folder.
@@ -23,12 +26,16 @@ say() { printf 'demo: %s\n' "$*" 2>/dev/null || true; }
 die() { printf 'demo: %s\n' "$*" >&2 2>/dev/null; exit 1; }
 
 windows=auto
-case ${1:-} in
-  "") ;;
-  --terminal) windows=terminal ;;
-  -h | --help) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-  *) die "unknown option '$1' (try --help)" ;;
-esac
+greeting=none
+for option in "$@"; do
+  case $option in
+    --terminal) windows=terminal ;;
+    --greeting) greeting=recovered ;;
+    --dialogue) greeting=dialogue ;;
+    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) die "unknown option '$option' (try --help)" ;;
+  esac
+done
 [[ $(id -u) -eq 0 ]] || die "run the demo as root: it makes a network namespace and a network interface"
 [[ -t 0 && -t 1 ]] || die "run the demo in a terminal"
 
@@ -145,7 +152,9 @@ made_namespace=1
 ip -n "$namespace" link set lo up
 # Like a device the call wakes up, it leaves the first echo requests of the
 # launcher's probe unanswered, so the waiting window stays up a moment.
-ip netns exec "$namespace" "$bin/corvane-demo-device" --wake-ms 1500 "$device_address" "$pc_address" \
+device_options=(--wake-ms 1500)
+[[ $greeting == none ]] || device_options+=(--greeting)
+ip netns exec "$namespace" "$bin/corvane-demo-device" "${device_options[@]}" "$device_address" "$pc_address" \
   >"$work/device.out" 2>"$work/device.log" &
 device_pid=$!
 line=
@@ -169,6 +178,10 @@ local=$pc_address
 remote=$device_address
 timeout=30
 EOF
+if [[ $greeting == dialogue ]]; then
+  # Wake the device, then wait for the last line of its banner.
+  printf '%s\n' 'send0=\r\c' 'expect1=Device ready ...\r\n' >>"$XDG_CONFIG_HOME/corvane/phonebook.ini"
+fi
 printf '[init]\r\nDevURL=%s\r\nDevIP=%s\r\nconnName=%s\r\n' "$device_url" "$device_address" "$entry" \
   >"$work/launcher/current.cfg"
 # Under a display the desktop's default browser answers for .html (the

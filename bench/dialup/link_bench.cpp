@@ -7,18 +7,34 @@
 //      connection process published "connected" the poll loop saw it.
 //   3. Throughput of a download over the link, and the connection process's
 //      CPU per MiB moved.
+//   4. A device that greets its line and glues its first reply to the
+//      greeting: RasDialA to the first answered probe, and to the end of the
+//      launcher's three probes (its path from OK to the browser, windows
+//      aside), without and with the greeting, with the receiver's recovery
+//      and with a dialogue; beside the same link assembled here from the
+//      service's parts with recovery on and off.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <thread>
+
+#include "dialup/ipv4_packet.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
+#include "dialup/packet_pump.h"
+#include "dialup/phonebook.h"
+#include "dialup/serial_line.h"
+#include "dialup/tun_interface.h"
+#include "dialup/event_wait.h"
+#include "reachability_probe.h"
 #include "http_get.h"
 #include "link_testbed.h"
 #include "win32/ras.h"
@@ -207,6 +223,106 @@ void Throughput(Bench& bench) {
   HangUpEntry("Fast", 3000);
 }
 
+struct ProbeTimes {
+  double firstAnsweredMs = -1;  // -1: no probe answered
+  double threeProbesMs = 0;
+};
+
+// The launcher's three probes, timed from `startNs`.
+ProbeTimes ProbeLikeLauncher(std::int64_t startNs) {
+  ProbeTimes t;
+  for (int probe = 0; probe < 3; ++probe) {
+    int answered = PingDevice(kDevice);
+    double now = static_cast<double>(MonotonicNs() - startNs) / 1e6;
+    if (answered && t.firstAnsweredMs < 0) t.firstAnsweredMs = now;
+  }
+  t.threeProbesMs = static_cast<double>(MonotonicNs() - startNs) / 1e6;
+  return t;
+}
+
+// Through the service: RasDialA, the launcher's wait, its probes.
+ProbeTimes ThroughService(Bench& bench, bool greeting, const std::string& extra) {
+  static int n = 0;
+  std::string entry = "Greet" + std::to_string(++n);
+  PtyLine line;
+  Device device(bench.device, line.master(), kDevice, kPc, {}, greeting);
+  bench.AddEntry(entry, line.slavePath(), extra);
+  std::int64_t start = MonotonicNs();
+  HRASCONN handle = Dial(entry);
+  ProbeTimes t;
+  if (PollUntilConnected(handle, true, 0).connected) t = ProbeLikeLauncher(start);
+  RasHangUpA(handle);
+  HangUpEntry(entry, 3000);
+  return t;
+}
+
+// The same link made here from the service's parts, so that recovery can be
+// switched off: line, interface and pump as the connection process runs them.
+ProbeTimes InProcess(Bench& bench, bool greeting, bool recovery) {
+  PtyLine line;
+  Device device(bench.device, line.master(), kDevice, kPc, {}, greeting);
+  Entry entry;
+  entry.device = line.slavePath();
+  entry.local = kPc;
+  entry.remote = kDevice;
+  std::int64_t start = MonotonicNs();
+  SerialLine serial;
+  TunInterface tun;
+  std::string problem;
+  if (serial.Open(entry, problem) || tun.Create({"", kPc, kDevice, entry.mtu}, problem)) {
+    std::fprintf(stderr, "dialup_bench: %s\n", problem.c_str());
+    return {};
+  }
+  PumpSettings settings;
+  settings.maxFrame = ReceiveLimit(entry.mtu);
+  settings.local = recovery ? ParseIPv4(kPc).value_or(0) : 0;
+  int stop[2];
+  if (pipe(stop) != 0) return {};
+  std::thread pump([&] { RunPacketPump(serial.fd(), tun.fd(), stop[0], settings); });
+  ProbeTimes t = ProbeLikeLauncher(start);
+  (void)!write(stop[1], "x", 1);
+  pump.join();
+  close(stop[0]);
+  close(stop[1]);
+  return t;
+}
+
+void GreetingFirstProbe(Bench& bench) {
+  constexpr int kRuns = 5;
+  std::printf("4. first probe against a device that greets its line (%d runs each, medians)\n", kRuns);
+  std::printf("   %-52s %14s %16s\n", "", "first answered", "three probes");
+  const std::string dialogue = "send0=\\r\\c\nexpect1=Device ready ...\\r\\n\n";
+  struct Row {
+    const char* name;
+    std::function<ProbeTimes()> run;
+  } rows[] = {
+      {"RasDialA, no greeting", [&] { return ThroughService(bench, false, ""); }},
+      {"RasDialA, greeting (recovered)", [&] { return ThroughService(bench, true, ""); }},
+      {"RasDialA, greeting, dialogue waits for it", [&] { return ThroughService(bench, true, dialogue); }},
+      {"parts in this process, no greeting, recovery on", [&] { return InProcess(bench, false, true); }},
+      {"parts in this process, greeting, recovery on", [&] { return InProcess(bench, true, true); }},
+      {"parts in this process, no greeting, recovery off", [&] { return InProcess(bench, false, false); }},
+      {"parts in this process, greeting, recovery off", [&] { return InProcess(bench, true, false); }},
+  };
+  for (const Row& row : rows) {
+    std::vector<double> first, three;
+    int unanswered = 0;
+    for (int i = 0; i < kRuns; ++i) {
+      ProbeTimes t = row.run();
+      if (t.firstAnsweredMs < 0) ++unanswered;
+      else first.push_back(t.firstAnsweredMs);
+      three.push_back(t.threeProbesMs);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(three.begin(), three.end());
+    char firstText[32] = "none answered";
+    if (!first.empty()) std::snprintf(firstText, sizeof firstText, "%8.1f ms", first[first.size() / 2]);
+    std::printf("   %-52s %14s %13.1f ms%s\n", row.name, firstText, three[three.size() / 2],
+                unanswered ? "  (some runs unanswered)" : "");
+  }
+  std::printf("   target: with the greeting within 1.5x of the time without it\n");
+}
+
 }  // namespace
 
 int main() {
@@ -218,5 +334,6 @@ int main() {
   PollLoopCpu(bench);
   DialTimes(bench);
   Throughput(bench);
+  GreetingFirstProbe(bench);
   return 0;
 }

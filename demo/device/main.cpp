@@ -3,9 +3,14 @@
 // serial port, puts its address on a TUN interface, answers ICMP echo (the
 // kernel does) and serves its home pages on port 80. Run it inside a
 // network namespace of its own, as root:
-//   corvane-demo-device [--wake-ms N] ADDRESS PEER
+//   corvane-demo-device [--wake-ms N] [--greeting] ADDRESS PEER
 // --wake-ms N: echo requests go unanswered for N ms after the first packet
 // arrives, as from a device that the call woke up.
+// --greeting: when the first bytes arrive from the line, the device prints a
+// banner, and sends its first packet right after it with no END in front,
+// as SLIP hosts that greet their line do. A dial-up entry can wait for the
+// banner's last line (send0=\r, expect1=Device ready ...\r\n), or leave
+// it to the receiver, which recovers that first packet.
 // Once everything is up it prints one line, "ready /dev/pts/N", naming the
 // line a dial-up entry on the PC side opens. It runs until SIGTERM, SIGINT
 // or SIGHUP.
@@ -19,12 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "dialup/event_wait.h"
 #include "dialup/packet_pump.h"
 #include "dialup/tun_interface.h"
+#include "greeting_line.h"
 #include "slow_wake.h"
 #include "web_server.h"
 
@@ -72,15 +79,25 @@ int Fail(const std::string& problem) {
 
 int main(int argc, char** argv) {
   long wakeMs = 0;
-  if (argc == 5 && std::strcmp(argv[1], "--wake-ms") == 0) {
-    char* end = nullptr;
-    wakeMs = std::strtol(argv[2], &end, 10);
-    if (*end != '\0' || wakeMs < 0 || wakeMs > 600000) wakeMs = -1;
-    argv += 2;
-    argc -= 2;
+  bool greeting = false;
+  for (bool options = true; options && argc > 1;) {
+    if (argc >= 3 && std::strcmp(argv[1], "--wake-ms") == 0) {
+      char* end = nullptr;
+      wakeMs = std::strtol(argv[2], &end, 10);
+      if (*end != '\0' || wakeMs < 0 || wakeMs > 600000) wakeMs = -1;
+      argv += 2;
+      argc -= 2;
+    } else if (std::strcmp(argv[1], "--greeting") == 0) {
+      greeting = true;
+      ++argv;
+      --argc;
+    } else {
+      options = false;
+    }
   }
   if (argc != 3 || wakeMs < 0) {
-    std::fputs("usage: corvane-demo-device [--wake-ms N] ADDRESS PEER   (in the device's network namespace)\n",
+    std::fputs("usage: corvane-demo-device [--wake-ms N] [--greeting] ADDRESS PEER"
+               "   (in the device's network namespace)\n",
                stderr);
     return 2;
   }
@@ -107,7 +124,16 @@ int main(int argc, char** argv) {
 
   std::printf("ready %s\n", port.slavePath.c_str());
   std::fflush(stdout);
-  dialup::PumpEnd end = dialup::RunPacketPump(port.master, tun.fd(), stopFd, kMtu);
+  std::unique_ptr<demo::GreetingLine> greeter;
+  int line = port.master;
+  if (greeting) {
+    greeter = std::make_unique<demo::GreetingLine>(port.master, demo::kGreeting);
+    if (greeter->pumpFd() < 0) return Fail("cannot set up the greeting");
+    line = greeter->pumpFd();
+  }
+  dialup::PumpSettings settings;
+  settings.maxFrame = dialup::ReceiveLimit(kMtu);
+  dialup::PumpEnd end = dialup::RunPacketPump(line, tun.fd(), stopFd, settings);
   std::fprintf(stderr, "corvane-demo-device: %s\n", Why(end));
   return end == dialup::PumpEnd::Stopped ? 0 : 1;
 }

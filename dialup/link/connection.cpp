@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "dialup/chat_dialogue.h"
 #include "dialup/event_wait.h"
+#include "dialup/ipv4_packet.h"
 #include "dialup/link_record.h"
 #include "dialup/modem.h"
 #include "dialup/packet_pump.h"
@@ -108,6 +110,10 @@ class Connection {
       if (error) return Fail(DialProblem(error), error);
       line_.WatchCarrier();
     }
+    if (!entry.chat.empty()) {
+      error = RunChat(line_.fd(), options_.stopFd, entry.chat, entry.timeoutSeconds, problem);
+      if (error) return Fail(problem, error);
+    }
     Publish(RASCS_DeviceConnected);
     Publish(RASCS_AllDevicesConnected);
     if (StopRequested(options_.stopFd)) return Finish(ERROR_USER_DISCONNECTION);
@@ -117,8 +123,11 @@ class Connection {
     Publish(RASCS_Connected);
     QuietStderr();
 
-    std::size_t maxFrame = std::max<std::size_t>(entry.mtu, 1006);
-    PumpEnd end = RunPacketPump(line_.fd(), tun_.fd(), options_.stopFd, maxFrame);
+    PumpSettings settings = PumpSettingsFor(entry);
+    PumpCounters counters;
+    PumpEnd end = RunPacketPump(line_.fd(), tun_.fd(), options_.stopFd, settings, &counters);
+    if (std::string dropped = DroppedSummary(counters, settings.maxFrame); !dropped.empty())
+      settings.note(dropped);
     return Finish(ErrorForPumpEnd(end));
   }
 
@@ -128,6 +137,32 @@ class Connection {
     record_.error = error;
     record_.changedNs = MonotonicNs();
     PublishRecord(options_.runtimeDir, record_);
+  }
+
+  PumpSettings PumpSettingsFor(const Entry& entry) const {
+    PumpSettings settings;
+    settings.maxFrame = ReceiveLimit(entry.mtu);
+    settings.local = ParseIPv4(entry.local).value_or(0);
+    settings.sources = entry.networks;
+    settings.sources.push_back({ParseIPv4(entry.remote).value_or(0), ~std::uint32_t{0}});
+    settings.note = [name = entry.name](const std::string& what) {
+      std::fprintf(stderr, "corvane-link: %s: %s\n", name.c_str(), what.c_str());
+    };
+    return settings;
+  }
+
+  // What the link kept from the system and the peer, for its log.
+  static std::string DroppedSummary(const PumpCounters& c, std::size_t maxFrame) {
+    std::string text;
+    auto add = [&](std::uint64_t n, const std::string& what) {
+      if (n) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+    };
+    add(c.framesTooLong, "frames longer than " + std::to_string(maxFrame) + " bytes dropped");
+    add(c.framesDropped, "damaged frames dropped");
+    add(c.foreignSources, "packets from sources the entry does not route dropped");
+    add(c.notIPv4FromInterface, "packets other than IPv4 kept off the line");
+    add(c.framesRecovered, "first packets recovered from text before them");
+    return text;
   }
 
   std::string DialProblem(DWORD error) {

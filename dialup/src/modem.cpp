@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "dialup/event_wait.h"
+#include "dialup/line_io.h"
 #include "dialup/link_record.h"
 #include "win32/ras.h"
 
@@ -30,23 +31,9 @@ class ResultReader {
   ResultReader(int lineFd, int stopFd, std::int64_t deadlineNs)
       : lineFd_(lineFd), stopFd_(stopFd), deadlineNs_(deadlineNs) {}
 
-  // Sends a command; false when the line would not take it.
+  // Sends a command and the CR that ends it.
   DWORD Send(const std::string& command) {
-    std::string text = command + "\r";
-    std::size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = write(lineFd_, text.data() + done, text.size() - done);
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) return ERROR_PORT_DISCONNECTED;
-      if (StopRequested(stopFd_)) return ERROR_USER_DISCONNECTION;
-      if (MonotonicNs() > deadlineNs_) return ERROR_NO_ANSWER;
-      usleep(1000);
-    }
-    return 0;
+    return SendToLine(lineFd_, stopFd_, command + "\r", deadlineNs_);
   }
 
   // 0 or a RAS error for the first line that `classify` answers.
@@ -62,7 +49,10 @@ class ResultReader {
         case WaitResult::Failed: return ERROR_PORT_DISCONNECTED;
         case WaitResult::Ready: break;
       }
-      char buffer[256];
+      // One byte at a time: what follows CONNECT belongs to the peer (a
+      // login prompt for the dialogue, the first SLIP frame) and must stay
+      // on the line, not vanish in this reader's buffer.
+      char buffer[1];
       ssize_t n = read(lineFd_, buffer, sizeof buffer);
       if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return ERROR_PORT_DISCONNECTED;
       if (n > 0) pending_.append(buffer, static_cast<std::size_t>(n));

@@ -3,20 +3,28 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
+#include "dialup/first_frame_recovery.h"
 #include "dialup/slip_codec.h"
 
 namespace dialup {
 namespace {
 
 constexpr std::size_t kQueueLimit = 64 * 1024;
+// The frame buffer never grows past this, whatever the entry's MTU says.
+constexpr std::size_t kLargestFrame = 2 * 65535;
 
 class Pump {
  public:
-  Pump(int lineFd, int tunFd, std::size_t maxFrame, PumpCounters& counters)
-      : lineFd_(lineFd), tunFd_(tunFd), decoder_(maxFrame), counters_(counters) {
+  Pump(int lineFd, int tunFd, const PumpSettings& settings, PumpCounters& counters)
+      : lineFd_(lineFd),
+        tunFd_(tunFd),
+        settings_(settings),
+        decoder_(std::min(settings.maxFrame, kLargestFrame)),
+        counters_(counters) {
     toLine_.reserve(2 * kQueueLimit);
   }
 
@@ -31,7 +39,8 @@ class Pump {
     }
     decoder_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)),
                   [&](std::span<const std::uint8_t> frame) { Deliver(frame); });
-    counters_.framesDropped = decoder_.DroppedFrames() + rejected_;
+    counters_.framesTooLong = decoder_.TooLongFrames();
+    counters_.framesDropped = decoder_.DroppedFrames() - decoder_.TooLongFrames() + rejected_;
     return true;
   }
 
@@ -42,6 +51,12 @@ class Pump {
     if (n <= 0) {
       end = PumpEnd::InterfaceError;
       return false;
+    }
+    // The line carries IPv4 only; whatever else the system sends (an IPv6
+    // router solicitation on an interface that still has IPv6) stays here.
+    if ((packet[0] >> 4) != 4) {
+      ++counters_.notIPv4FromInterface;
+      return true;
     }
     slip::AppendFrame(std::span<const std::uint8_t>(packet, static_cast<std::size_t>(n)), toLine_);
     ++counters_.packetsToLine;
@@ -71,7 +86,25 @@ class Pump {
  private:
   void Deliver(std::span<const std::uint8_t> frame) {
     if (!IsWholeIPv4Packet(frame)) {
-      ++rejected_;
+      auto tail = heardGoodFrame_ || settings_.local == 0
+                      ? std::nullopt
+                      : FindPacketTail(frame, settings_.local);
+      if (!tail) {
+        ++rejected_;
+        return;
+      }
+      ++counters_.framesRecovered;
+      if (settings_.note)
+        settings_.note("first packet recovered after " + std::to_string(*tail) +
+                       " bytes the peer sent before SLIP");
+      frame = frame.subspan(*tail);
+    }
+    heardGoodFrame_ = true;
+    if (!FromAcceptedSource(frame)) {
+      ++counters_.foreignSources;
+      if (settings_.note && counters_.foreignSources == 1)
+        settings_.note("dropping packets from sources the entry does not route to the line "
+                       "(the first from " + Dotted(SourceOf(frame)) + ")");
       return;
     }
     // A full interface queue drops the packet, as a congested router would.
@@ -81,27 +114,37 @@ class Pump {
       ++rejected_;
   }
 
+  bool FromAcceptedSource(std::span<const std::uint8_t> packet) const {
+    if (settings_.sources.empty()) return true;
+    std::uint32_t source = SourceOf(packet);
+    return std::any_of(settings_.sources.begin(), settings_.sources.end(),
+                       [&](const Network& n) { return n.Contains(source); });
+  }
+
+  static std::string Dotted(std::uint32_t a) {
+    return std::to_string(a >> 24) + "." + std::to_string((a >> 16) & 255) + "." +
+           std::to_string((a >> 8) & 255) + "." + std::to_string(a & 255);
+  }
+
   int lineFd_;
   int tunFd_;
+  const PumpSettings& settings_;
   slip::Decoder decoder_;
   PumpCounters& counters_;
   std::vector<std::uint8_t> toLine_;
   std::size_t sent_ = 0;
   std::uint64_t rejected_ = 0;
+  bool heardGoodFrame_ = false;
 };
 
 }  // namespace
 
-bool IsWholeIPv4Packet(std::span<const std::uint8_t> frame) {
-  if (frame.size() < 20 || (frame[0] >> 4) != 4 || (frame[0] & 0x0F) < 5) return false;
-  std::size_t total = (static_cast<std::size_t>(frame[2]) << 8) | frame[3];
-  return total == frame.size() && (frame[0] & 0x0F) * 4u <= total;
-}
+std::size_t ReceiveLimit(unsigned mtu) { return std::max<std::size_t>(2 * std::size_t{mtu}, 1500); }
 
-PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, std::size_t maxFrame,
+PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& settings,
                       PumpCounters* counters) {
   PumpCounters local;
-  Pump pump(lineFd, tunFd, maxFrame, counters ? *counters : local);
+  Pump pump(lineFd, tunFd, settings, counters ? *counters : local);
   PumpEnd end = PumpEnd::Stopped;
   for (;;) {
     pollfd fds[3] = {{stopFd, POLLIN, 0},
@@ -115,6 +158,7 @@ PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, std::size_t maxFrame,
     if (fds[1].revents & POLLIN) {
       if (!pump.FromLine(end)) return end;
     } else if (fds[1].revents & (POLLHUP | POLLERR)) {
+      // A tty hung up: the far end closed, or with CLOCAL off the carrier dropped.
       return PumpEnd::LineLost;
     }
     if ((fds[1].revents & POLLOUT) && !pump.Flush(end)) return end;

@@ -79,6 +79,93 @@ Lookup Invalid(DWORD error, const Section& section, const std::string& what) {
   return {std::nullopt, error, "phonebook entry [" + section.name + "]: " + what};
 }
 
+// "10.1.0.0/16, 10.2.0.0/24": every item must be a network.
+bool ParseNetworks(const std::string& text, std::vector<Network>& out) {
+  std::istringstream items(text);
+  std::string item;
+  while (std::getline(items, item, ',')) {
+    auto network = ParseNetwork(Trim(item));
+    if (!network) return false;
+    out.push_back(*network);
+  }
+  return !out.empty();
+}
+
+// The escapes of the dialogue's texts, as chat scripts write them: \r, \n,
+// \t, \\ and \s (a blank, which the phonebook would otherwise trim). A send
+// ends with a CR unless it ends in \c. False for an unknown escape.
+bool ParseChatText(const std::string& text, bool isSend, std::string& out) {
+  out.clear();
+  bool carriageReturn = isSend && !text.empty();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case 'r': out += '\r'; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 's': out += ' '; break;
+      case '\\': out += '\\'; break;
+      case 'c':
+        if (!isSend || i + 1 != text.size()) return false;
+        carriageReturn = false;
+        break;
+      default: return false;
+    }
+  }
+  if (carriageReturn) out += '\r';
+  return true;
+}
+
+// send0 (sent before any wait, to wake a peer that greets only once it
+// hears something), then expect1/send1, expect2/send2, ... without gaps.
+Lookup ParseChat(const Section& section, std::vector<ChatStep>& chat) {
+  if (auto first = section.values.find("send0"); first != section.values.end()) {
+    ChatStep wake;
+    if (!ParseChatText(first->second, true, wake.send) || wake.send.empty())
+      return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                     "send0 is empty or holds an escape other than \\r \\n \\t \\s \\\\ or a final \\c");
+    chat.push_back(std::move(wake));
+  }
+  const std::size_t woken = chat.size();
+  for (unsigned n = 1;; ++n) {
+    auto expect = section.values.find("expect" + std::to_string(n));
+    auto send = section.values.find("send" + std::to_string(n));
+    if (expect == section.values.end()) {
+      if (send != section.values.end())
+        return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                       "send" + std::to_string(n) + " has no expect" + std::to_string(n));
+      break;
+    }
+    if (n > kMaxChatSteps)
+      return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                     "at most " + std::to_string(kMaxChatSteps) + " expect/send pairs");
+    ChatStep step;
+    if (!ParseChatText(expect->second, false, step.expect) || step.expect.empty())
+      return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                     "expect" + std::to_string(n) + " is empty or holds an escape other than \\r \\n \\t \\s \\\\");
+    if (send != section.values.end() && !ParseChatText(send->second, true, step.send))
+      return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                     "send" + std::to_string(n) + " holds an escape other than \\r \\n \\t \\s \\\\ or a final \\c");
+    chat.push_back(std::move(step));
+  }
+  for (const auto& [key, value] : section.values) {
+    bool numbered = (key.starts_with("expect") || key.starts_with("send")) &&
+                    key.find_first_of("0123456789") != std::string::npos;
+    if (!numbered) continue;
+    std::string digits = key.substr(key.find_first_of("0123456789"));
+    unsigned long n = std::strtoul(digits.c_str(), nullptr, 10);
+    if (key == "send0") continue;
+    if (n == 0 || n > chat.size() - woken)
+      return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                     key + " is not part of expect1/send1, expect2/send2, ... without a gap");
+  }
+  return {};
+}
+
 Lookup MakeEntry(const Section& section) {
   auto get = [&](const char* key) {
     auto it = section.values.find(key);
@@ -113,6 +200,10 @@ Lookup MakeEntry(const Section& section) {
   if (entry.interface.size() > 15)
     return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
                    "interface names have at most 15 characters");
+  if (auto v = get("networks"); !v.empty() && !ParseNetworks(v, entry.networks))
+    return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                   "networks '" + v + "' is not a list of networks such as 10.1.0.0/16");
+  if (Lookup bad = ParseChat(section, entry.chat); bad.error) return bad;
   return {std::move(entry), 0, {}};
 }
 

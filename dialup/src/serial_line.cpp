@@ -48,8 +48,22 @@ unsigned SpeedConstant(unsigned bps) {
 SerialLine::~SerialLine() { Close(); }
 
 void SerialLine::Close() {
+  if (fd_ >= 0 && owned_) {
+    // Only on a line this process locked: another owner's modem stays up.
+    // TIOCMBIC fails harmlessly on a pseudo-terminal, which has no modem lines.
+    int dtr = TIOCM_DTR;
+    ioctl(fd_, TIOCMBIC, &dtr);
+    ioctl(fd_, TIOCNXCL);
+  }
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  owned_ = false;
+  lock_.Release();
+}
+
+DWORD SerialLine::Fail(DWORD error) {
+  Close();
+  return error;
 }
 
 DWORD SerialLine::Open(const Entry& entry, std::string& problem) {
@@ -58,27 +72,29 @@ DWORD SerialLine::Open(const Entry& entry, std::string& problem) {
     problem = "speed " + std::to_string(entry.speed) + " is not a standard line speed";
     return ERROR_PORT_NOT_AVAILABLE;
   }
+  if (DWORD error = lock_.Take(entry.device, problem)) return error;
   fd_ = open(entry.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     int err = errno;
     problem = entry.device + ": " + std::strerror(err);
-    return err == ENOENT || err == ENXIO || err == ENODEV ? ERROR_DEVICE_DOES_NOT_EXIST
-           : err == EBUSY                                 ? ERROR_PORT_ALREADY_OPEN
-                                                          : ERROR_PORT_NOT_AVAILABLE;
+    return Fail(err == ENOENT || err == ENXIO || err == ENODEV ? ERROR_DEVICE_DOES_NOT_EXIST
+                : err == EBUSY                                 ? ERROR_PORT_ALREADY_OPEN
+                                                               : ERROR_PORT_NOT_AVAILABLE);
   }
   if (!isatty(fd_)) {
     problem = entry.device + " is not a serial line";
-    return ERROR_PORT_NOT_AVAILABLE;
+    return Fail(ERROR_PORT_NOT_AVAILABLE);
   }
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     problem = entry.device + " is in use by another program";
-    return ERROR_PORT_ALREADY_OPEN;
+    return Fail(ERROR_PORT_ALREADY_OPEN);
   }
-  ioctl(fd_, TIOCEXCL);  // keeps unprivileged programs off the line
+  owned_ = true;
+  ioctl(fd_, TIOCEXCL);  // keeps unprivileged programs off the line; Close clears it
   termios tio{};
   if (tcgetattr(fd_, &tio) != 0) {
     problem = entry.device + ": " + std::strerror(errno);
-    return ERROR_PORT_NOT_AVAILABLE;
+    return Fail(ERROR_PORT_NOT_AVAILABLE);
   }
   cfmakeraw(&tio);
   tio.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS | CSIZE);
@@ -90,7 +106,7 @@ DWORD SerialLine::Open(const Entry& entry, std::string& problem) {
   cfsetospeed(&tio, speed);
   if (tcsetattr(fd_, TCSANOW, &tio) != 0) {
     problem = entry.device + ": " + std::strerror(errno);
-    return ERROR_PORT_NOT_AVAILABLE;
+    return Fail(ERROR_PORT_NOT_AVAILABLE);
   }
   tcflush(fd_, TCIOFLUSH);
   return 0;

@@ -26,6 +26,7 @@ void Decoder::Drop() {
 
 void Decoder::Append(std::uint8_t byte) {
   if (frame_.size() >= maxFrame_) {
+    ++tooLong_;
     Drop();
     return;
   }

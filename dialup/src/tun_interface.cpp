@@ -61,6 +61,19 @@ bool AlreadyConfigured(int sock, const std::string& name, const InterfaceConfig&
   return ioctl(sock, SIOCGIFFLAGS, &req) == 0 && (req.ifr_flags & IFF_UP);
 }
 
+// The line carries IPv4 only. Without this, an interface with an MTU of
+// 1280 or more gets an IPv6 link-local address when it comes up and starts
+// sending router solicitations. It needs CAP_NET_ADMIN; without it (a
+// persistent interface prepared by an administrator) the packet pump still
+// keeps whatever is not IPv4 off the line.
+void DisableIPv6(const std::string& name) {
+  std::string path = "/proc/sys/net/ipv6/conf/" + name + "/disable_ipv6";
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;  // no IPv6 in this kernel or namespace, or no permission
+  (void)!write(fd, "1\n", 2);
+  close(fd);
+}
+
 }  // namespace
 
 TunInterface::~TunInterface() { Close(); }
@@ -116,6 +129,7 @@ DWORD TunInterface::Configure(const InterfaceConfig& c, std::string& problem) {
             ioctl(sock, SIOCSIFMTU, &mtu) == 0 && ioctl(sock, SIOCGIFFLAGS, &flags) == 0;
   int err = errno;
   if (ok) {
+    DisableIPv6(name_);
     flags.ifr_flags |= IFF_UP | IFF_RUNNING | IFF_POINTOPOINT;
     ok = ioctl(sock, SIOCSIFFLAGS, &flags) == 0;
     err = errno;

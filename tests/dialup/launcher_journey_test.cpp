@@ -1,4 +1,7 @@
 // The launcher's journey over a real link: main window, dial, probes, browser.
+#include <cstdio>
+#include <sstream>
+
 #include "dialup/link_client.h"
 #include "dialup/tun_interface.h"
 #include "launcher_link_fixture.h"
@@ -55,6 +58,63 @@ TEST_F(LauncherOverLink, ARunWhileTheLinkIsUpGoesStraightToTheProbesOnTheSameLin
   EXPECT_EQ(after->attempt, before->attempt) << "the second run must not dial a new link";
   EXPECT_EQ(after->pid, before->pid);
   EXPECT_EQ(after->state, RASCS_Connected);
+}
+
+// ICMP echo counters of this thread's namespace (the PC's), from the kernel.
+struct EchoCounts {
+  long requestsOut = -1, repliesIn = -1;
+};
+
+EchoCounts PcEchoCounts() {
+  std::string snmp;
+  testbed::Run({"cat", "/proc/net/snmp"}, &snmp);  // a process of the PC's namespace
+  std::istringstream lines(snmp);
+  std::string names, values;
+  while (std::getline(lines, names) && !names.starts_with("Icmp:")) {}
+  std::getline(lines, values);
+  std::istringstream n(names), v(values);
+  EchoCounts counts;
+  for (std::string name, value; n >> name && v >> value;) {
+    if (name == "OutEchos") counts.requestsOut = std::stol(value);
+    if (name == "InEchoReps") counts.repliesIn = std::stol(value);
+  }
+  return counts;
+}
+
+// A device that greets its line and glues its first reply to the greeting:
+// the launcher's first probe must be answered all the same, whether the
+// receiver recovers that reply or a dialogue in the entry swallows the
+// greeting.
+TEST_F(LauncherOverLink, AGreetingDeviceAnswersTheFirstProbe) {
+  const struct {
+    const char* name;
+    const char* entryLines;
+  } cases[] = {
+      {"Recovered", ""},
+      {"Dialogue", "send0=\\r\\c\nexpect1=Device ready ...\\r\\n\ntimeout=10\n"},
+  };
+  StartDevice({{"/index.htm", kDevicePage}}, /*greeting=*/true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AddEntry(c.name, Line().slavePath(), c.entryLines);
+    WriteSettings(c.name);
+    std::remove(PagePath().c_str());
+    EchoCounts before = PcEchoCounts();
+    script::Transcript transcript;
+    RunLauncher(transcript);
+    EXPECT_EQ(FetchedPage(), kDevicePage);
+    EXPECT_TRUE(transcript.Matching("open 133").empty()) << transcript.Text();
+    EchoCounts after = PcEchoCounts();
+    ASSERT_GE(before.requestsOut, 0) << "no ICMP counters in /proc/net/snmp";
+    EXPECT_GT(after.requestsOut, before.requestsOut);
+    EXPECT_EQ(after.repliesIn - before.repliesIn, after.requestsOut - before.requestsOut)
+        << "a probe went unanswered";
+    EXPECT_EQ(HangUpEntry(c.name), 0u);
+    ASSERT_TRUE(WaitUntilDown(c.name));
+    // The next case dials a device that greets again.
+    device_.reset();
+    StartDevice({{"/index.htm", kDevicePage}}, /*greeting=*/true);
+  }
 }
 
 // The launcher's wait has no time-out of its own: the service's dial

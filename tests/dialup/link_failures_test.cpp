@@ -68,6 +68,18 @@ TEST_F(LinkFailures, AModemThatConnectsCarriesTheLink) {
   EXPECT_TRUE(WaitUntilDown("Device"));
 }
 
+// The far end's prompt comes in the same burst as the modem's CONNECT: the
+// dialogue must still see it.
+TEST_F(LinkFailures, TextRightAfterConnectReachesTheDialogue) {
+  AddEntry("Login", Line().slavePath(), "phone=5551234\nexpect1=login:\nsend1=pc\ntimeout=2\n");
+  testbed::FakeModem modem(Line().master(), "CONNECT 115200\r\nSLIP host login:", 0);
+  HRASCONN handle;
+  Dial("Login", &handle);
+  RASCONNSTATUSA status = PollLikeLauncher(handle);
+  EXPECT_EQ(status.rasconnstate, RASCS_Connected) << "error " << status.dwError;
+  RasHangUpA(handle);
+}
+
 TEST_F(LinkFailures, AModemThatNeverAnswersTimesOutWithNoAnswer) {
   testbed::FakeModem silent(Line().master(), "");
   AddEntry("Device", Line().slavePath(), "phone=5551234\ntimeout=1\n");

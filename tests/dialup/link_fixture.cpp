@@ -43,10 +43,10 @@ testbed::PtyLine& LinkTest::Line() {
   return *line_;
 }
 
-void LinkTest::StartDevice(const std::map<std::string, std::string>& pages) {
+void LinkTest::StartDevice(const std::map<std::string, std::string>& pages, bool greeting) {
   if (!deviceNs_) deviceNs_ = std::make_unique<testbed::NetNamespace>("device");
   device_ = std::make_unique<testbed::Device>(*deviceNs_, Line().master(), kDeviceAddress,
-                                              kPcAddress, pages);
+                                              kPcAddress, pages, greeting);
 }
 
 void LinkTest::DropLine() {

@@ -25,7 +25,8 @@ class LinkTest : public ::testing::Test {
   // The pty line between the PC and the device (made on first use).
   testbed::PtyLine& Line();
   // The device on the far end of a fresh pty line, in a namespace of its own.
-  void StartDevice(const std::map<std::string, std::string>& pages);
+  // With `greeting`, the device greets the line before its first packet.
+  void StartDevice(const std::map<std::string, std::string>& pages, bool greeting = false);
   // Ends the device and closes the line's far end: the PC side sees a hang-up.
   void DropLine();
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dialup/packet_pump.h"
+#include "dialup/ipv4_packet.h"
 #include "win32/ras.h"
 
 namespace {

@@ -78,6 +78,16 @@ TEST(Phonebook, UnusableEntriesSayWhy) {
        ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "timeout"},
       {"device=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\ninterface=a-very-long-name0\n",
        ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "interface"},
+      {"device=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\nnetworks=10.1.0.0/16,10.2.0.1/24\n",
+       ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "networks"},
+      {"device=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\nsend1=slip\n",
+       ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "send1 has no expect1"},
+      {"device=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\nexpect1=a\nexpect3=c\n",
+       ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "expect3"},
+      {"device=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\nexpect1=\n",
+       ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "expect1"},
+      {"device=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\nexpect1=a\nsend1=\\q\n",
+       ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "send1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -90,6 +100,41 @@ TEST(Phonebook, UnusableEntriesSayWhy) {
   auto missing = FindEntryInText("Nowhere", kBook);
   EXPECT_TRUE(missing.missing);
   EXPECT_EQ(missing.error, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
+}
+
+TEST(Phonebook, NetworksBehindTheDeviceAndTheDialogue) {
+  auto found = FindEntryInText("Slip Host",
+                               "[Slip Host]\ndevice=/dev/ttyS0\nlocal=10.0.0.1\nremote=10.0.0.2\n"
+                               "networks=10.1.0.0/16, 192.0.2.7\n"
+                               "send0=\\r\\c\nexpect1=login:\nsend1=corvane\n"
+                               "expect2=Password:\nsend2=\\ssecret\\s\\c\n"
+                               "expect3=SLIP mode\\r\\n\n");
+  ASSERT_TRUE(found.entry) << found.problem;
+  ASSERT_EQ(found.entry->networks.size(), 2u);
+  EXPECT_EQ(found.entry->networks[0].address, 0x0A010000u);
+  EXPECT_EQ(found.entry->networks[0].mask, 0xFFFF0000u);
+  EXPECT_EQ(found.entry->networks[1].mask, 0xFFFFFFFFu);
+  const std::vector<std::pair<std::string, std::string>> steps = {
+      {"", "\r"}, {"login:", "corvane\r"}, {"Password:", " secret "}, {"SLIP mode\r\n", ""}};
+  ASSERT_EQ(found.entry->chat.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(found.entry->chat[i].expect, steps[i].first);
+    EXPECT_EQ(found.entry->chat[i].send, steps[i].second);
+  }
+}
+
+// The example phonebook people copy must hold only entries that dial.
+TEST(Phonebook, EveryEntryOfTheSamplePhonebookIsUsable) {
+  std::string sample = std::string(CORVANE_SOURCE_DIR) + "/samples/phonebook.ini";
+  auto names = dialup::EntryNames({sample});
+  EXPECT_EQ(names.size(), 4u);
+  for (const std::string& name : names) {
+    auto found = dialup::FindEntry(name, {sample});
+    EXPECT_TRUE(found.entry) << name << ": " << found.problem;
+  }
+  auto host = dialup::FindEntry("Slip host", {sample});
+  ASSERT_TRUE(host.entry);
+  EXPECT_EQ(host.entry->chat.back().expect, "SLiRP Ready ...\r\n");
 }
 
 class PhonebookFiles : public ::testing::Test {

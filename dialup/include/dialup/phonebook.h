@@ -11,16 +11,34 @@
 //   mtu=1006
 //   timeout=60               seconds until an attempt that got no answer fails
 //   interface=sl0            network interface name (default: the first free slN)
+//   networks=10.1.0.0/16     networks behind the device whose packets it may forward
+//                            to us (comma-separated); without it only remote= may send
+//   send0=\r                 a dialogue before SLIP starts: send0 first (optional),
+//   expect1=login:           then wait for expectN and send sendN, N = 1, 2, ...;
+//   send1=slip               each send ends with a CR unless it ends in \c;
+//                            both may hold \r \n \t \s (a blank) and \\ (a backslash)
 #pragma once
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "dialup/ipv4_packet.h"
 #include "win32/types.h"
 
 namespace dialup {
 
 enum class FlowControl { None, RtsCts };
+
+// One step of the dialogue before SLIP: wait for `expect` (empty: no
+// wait), then send `send` (escapes already turned into bytes; empty sends
+// nothing).
+struct ChatStep {
+  std::string expect;
+  std::string send;
+};
+
+// Pairs beyond this many are refused rather than silently ignored.
+constexpr unsigned kMaxChatSteps = 16;
 
 struct Entry {
   std::string name;  // as spelled in the phonebook
@@ -34,6 +52,8 @@ struct Entry {
   unsigned mtu = 1006;
   unsigned timeoutSeconds = 60;
   std::string interface;
+  std::vector<Network> networks;  // besides remote, sources allowed from the line
+  std::vector<ChatStep> chat;
 };
 
 // The outcome of a look-up: an entry, or a RAS error code and a sentence for

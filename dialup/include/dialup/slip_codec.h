@@ -35,7 +35,9 @@ class Decoder {
     }
   }
 
+  // Every frame dropped, and among them those longer than maxFrame.
   std::size_t DroppedFrames() const { return dropped_; }
+  std::size_t TooLongFrames() const { return tooLong_; }
 
  private:
   enum class Mode { Data, Escaped, Discarding };
@@ -48,6 +50,7 @@ class Decoder {
   std::vector<std::uint8_t> frame_;
   Mode mode_ = Mode::Data;
   std::size_t dropped_ = 0;
+  std::size_t tooLong_ = 0;
 };
 
 }  // namespace dialup::slip

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 #include "dialup/event_wait.h"
@@ -25,6 +26,7 @@
 #include "dialup/link_record.h"
 #include "dialup/packet_pump.h"
 #include "dialup/tun_interface.h"
+#include "greeting_line.h"
 
 namespace dialup::testbed {
 namespace {
@@ -242,7 +244,8 @@ int Listen(const std::string& address) {
 
 [[noreturn]] void RunDevice(const std::string& nsPath, int masterFd, const std::string& address,
                             const std::string& peer,
-                            const std::map<std::string, std::string>& pages, int readyFd) {
+                            const std::map<std::string, std::string>& pages, bool greeting,
+                            int readyFd) {
   int stopFd = OpenStopSignals();
   int nsFd = open(nsPath.c_str(), O_RDONLY);
   if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(3);
@@ -260,20 +263,25 @@ int Listen(const std::string& address) {
   std::thread([listener, &pages] { ServeWeb(listener, pages); }).detach();
   WriteAll(readyFd, "ready\n");
   close(readyFd);
-  RunPacketPump(masterFd, tun.fd(), stopFd, 1006);
+  std::unique_ptr<demo::GreetingLine> greeter;
+  if (greeting) greeter = std::make_unique<demo::GreetingLine>(masterFd, demo::kGreeting);
+  PumpSettings settings;
+  settings.maxFrame = ReceiveLimit(1006);
+  RunPacketPump(greeter ? greeter->pumpFd() : masterFd, tun.fd(), stopFd, settings);
   _exit(0);
 }
 
 }  // namespace
 
 Device::Device(const NetNamespace& ns, int masterFd, const std::string& address,
-               const std::string& peer, const std::map<std::string, std::string>& pages) {
+               const std::string& peer, const std::map<std::string, std::string>& pages,
+               bool greeting) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
     close(ready[0]);
-    RunDevice(ns.path(), masterFd, address, peer, pages, ready[1]);
+    RunDevice(ns.path(), masterFd, address, peer, pages, greeting, ready[1]);
   }
   close(ready[1]);
   std::string word;
@@ -300,6 +308,34 @@ Device::~Device() {
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
     usleep(10000);
   }
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+}
+
+std::string SlirpPeer::UnavailableReason() {
+  if (access(kProgram, X_OK) != 0) return std::string(kProgram) + " is missing (Debian package slirp)";
+  return "";
+}
+
+SlirpPeer::SlirpPeer(const NetNamespace& ns, int masterFd) {
+  std::string nsPath = ns.path(), home = home_.path();
+  pid_ = fork();
+  if (pid_ == 0) {
+    int nsFd = open(nsPath.c_str(), O_RDONLY);
+    if (nsFd < 0 || setns(nsFd, CLONE_NEWNET) != 0) _exit(3);
+    setsid();
+    // slirp talks on its standard descriptors, blocking, as on a login line.
+    fcntl(masterFd, F_SETFL, fcntl(masterFd, F_GETFL) & ~O_NONBLOCK);
+    for (int fd = 0; fd < 3; ++fd) dup2(masterFd, fd);
+    setenv("HOME", home.c_str(), 1);  // slirp reads and writes its files there
+    execl(kProgram, kProgram, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+}
+
+SlirpPeer::~SlirpPeer() {
+  if (pid_ <= 0) return;
   kill(pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);
 }

@@ -76,6 +76,7 @@ class PtyLine {
   PtyLine();
   ~PtyLine();
   int master() const { return master_; }
+  int slave() const { return slave_; }
   const std::string& slavePath() const { return slavePath_; }
   void CloseMaster();
 
@@ -107,15 +108,38 @@ class FakeModem {
 
 // The simulated device, in its own namespace and process: a TUN interface
 // with the device's address, SLIP on the pty master, and an HTTP/1.0 server
-// on port 80 of that address serving `pages` (path to content).
+// on port 80 of that address serving `pages` (path to content). With
+// `greeting`, it greets the line as the demo device's --greeting does.
 class Device {
  public:
   Device(const NetNamespace& ns, int masterFd, const std::string& address,
-         const std::string& peer, const std::map<std::string, std::string>& pages);
+         const std::string& peer, const std::map<std::string, std::string>& pages,
+         bool greeting = false);
   ~Device();
   pid_t pid() const { return pid_; }
 
  private:
+  pid_t pid_ = -1;
+};
+
+// slirp, the SLIP host emulator Debian packages, on the master side of the
+// line, in `ns`: a SLIP peer this project did not write. It prints its
+// greeting when it starts, answers ICMP echo to its own alias address
+// (kSlirpHost) inside its process and would forward anything else to the
+// outside through `ns`, which the test makes without a route anywhere.
+class SlirpPeer {
+ public:
+  static constexpr const char* kProgram = "/usr/bin/slirp-fullbolt";
+  static constexpr const char* kHost = "10.0.2.2";    // slirp's alias for itself
+  static constexpr const char* kClient = "10.0.2.15";  // the address it gives the PC
+  // Why slirp cannot run here ("" when it can).
+  static std::string UnavailableReason();
+
+  SlirpPeer(const NetNamespace& ns, int masterFd);
+  ~SlirpPeer();
+
+ private:
+  TempTree home_;
   pid_t pid_ = -1;
 };
 

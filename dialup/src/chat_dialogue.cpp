@@ -1,0 +1,92 @@
+#include "dialup/chat_dialogue.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dialup/event_wait.h"
+#include "dialup/line_io.h"
+#include "dialup/link_record.h"
+#include "win32/ras.h"
+
+namespace dialup {
+namespace {
+
+constexpr std::size_t kQuoted = 80;  // of what the peer said, for the log
+
+// Control characters as escapes, so the quote stays on one log line.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c < 0x20 || c >= 0x7F) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) +
+                                         "0123456789abcdef"[c & 15];
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+DWORD Expect(int lineFd, int stopFd, const std::string& text, std::int64_t deadline,
+             std::string& heard) {
+  heard.clear();
+  for (;;) {
+    switch (WaitReadable(lineFd, stopFd, deadline)) {
+      case WaitResult::Stopped: return ERROR_USER_DISCONNECTION;
+      case WaitResult::TimedOut: return ERROR_REQUEST_TIMEOUT;
+      case WaitResult::Failed: return ERROR_PORT_DISCONNECTED;
+      case WaitResult::Ready: break;
+    }
+    char byte;
+    ssize_t n = read(lineFd, &byte, 1);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return ERROR_PORT_DISCONNECTED;
+    if (n < 0) continue;
+    heard += byte;
+    if (heard.ends_with(text)) return 0;
+    // Only the tail can still complete the text, or be worth quoting.
+    std::size_t keep = std::max(text.size(), kQuoted);
+    if (heard.size() > 4 * keep) heard.erase(0, heard.size() - keep);
+  }
+}
+
+}  // namespace
+
+DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsigned timeoutSeconds,
+              std::string& problem, const std::function<void(const std::string&)>& transcript) {
+  const std::int64_t timeout = std::int64_t{timeoutSeconds} * 1000000000;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ChatStep& step = steps[i];
+    // The steps are numbered as in the phonebook: a leading send0 has no wait.
+    const std::size_t number = steps.front().expect.empty() ? i : i + 1;
+    std::string heard;
+    DWORD error = step.expect.empty()
+                      ? 0
+                      : Expect(lineFd, stopFd, step.expect, MonotonicNs() + timeout, heard);
+    std::string which = "expect" + std::to_string(number) + " '" + Printable(step.expect) + "'";
+    if (error == ERROR_REQUEST_TIMEOUT) {
+      std::string tail = heard.size() > kQuoted ? heard.substr(heard.size() - kQuoted) : heard;
+      problem = "the peer did not send " + which + " within " + std::to_string(timeoutSeconds) +
+                " s (it sent " + (heard.empty() ? "nothing" : "'" + Printable(tail) + "'") + ")";
+      return error;
+    }
+    if (error == ERROR_PORT_DISCONNECTED) problem = "the line went away while waiting for " + which;
+    if (error) return error;
+    if (transcript && !step.expect.empty()) transcript(which + " came");
+    if (step.send.empty()) continue;
+    error = SendToLine(lineFd, stopFd, step.send, MonotonicNs() + timeout);
+    if (error == ERROR_NO_ANSWER) {
+      problem = "the line did not take send" + std::to_string(number) + " within " +
+                std::to_string(timeoutSeconds) + " s";
+      return ERROR_REQUEST_TIMEOUT;
+    }
+    if (error == ERROR_PORT_DISCONNECTED) problem = "the line went away while sending";
+    if (error) return error;
+    if (transcript)
+      transcript("send" + std::to_string(number) + " sent (" + std::to_string(step.send.size()) +
+                 " bytes)");
+  }
+  return 0;
+}
+
+}  // namespace dialup

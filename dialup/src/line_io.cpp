@@ -1,0 +1,34 @@
+#include "dialup/line_io.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dialup/event_wait.h"
+#include "dialup/link_record.h"
+#include "win32/ras.h"
+
+namespace dialup {
+
+DWORD SendToLine(int lineFd, int stopFd, const std::string& bytes, std::int64_t deadlineNs) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(lineFd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return ERROR_PORT_DISCONNECTED;
+    if (StopRequested(stopFd)) return ERROR_USER_DISCONNECTION;
+    std::int64_t left = deadlineNs - MonotonicNs();
+    if (left <= 0) return ERROR_NO_ANSWER;
+    // The line's output queue is full (flow control held it): wait for room.
+    pollfd p[2] = {{lineFd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
+    poll(p, 2, static_cast<int>(left / 1000000) + 1);
+  }
+  return 0;
+}
+
+}  // namespace dialup
