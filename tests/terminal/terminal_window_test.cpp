@@ -184,7 +184,13 @@ TEST_F(TerminalWindows, ModelessWindowStaysDrawnWhileTheProgramIsBusy) {
   // The program reads no input while it is busy; only Show and Flush draw.
   ASSERT_TRUE(program->WaitForText("Working on it."));
   EXPECT_TRUE(program->Screen().Contains("Please wait"));
-  EXPECT_FALSE(HasEvent("closed")) << "the window must be on screen during the busy time, not after";
+  const auto [row, col] = program->Screen().Find(" Please wait ");
+  // The terminal grows while the program is busy: only Flush can move the
+  // window to the new middle, and the window is there only until it closes.
+  program->Resize(29, 100);
+  EXPECT_TRUE(program->WaitUntil([&, row = row, col = col](const VtScreen& screen) {
+    return screen.Find(" Please wait ") == std::make_pair(row + 2, col + 10);
+  })) << "not redrawn while busy:\n" << program->Screen().Text();
   ASSERT_TRUE(WaitForEvent(*program, "closed"));
   EXPECT_TRUE(program->WaitForNoText("Working on it.")) << "a destroyed window leaves the screen at once";
   EXPECT_EQ(program->WaitForExit(), 0);
