@@ -46,20 +46,22 @@ bool LocaleShowsLatin1() {
   return std::wcrtomb(bytes, static_cast<wchar_t>(0xE9), &state) != static_cast<std::size_t>(-1);
 }
 
-bool WhyNoTerminal(std::string& whyNot) {
+// True when curses can draw dialogs on standard input and output; otherwise
+// false, with the reason in `whyNot`.
+bool TerminalUsable(std::string& whyNot) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     whyNot = "standard input and output are not a terminal";
-    return true;
+    return false;
   }
   const char* term = std::getenv("TERM");
   if (!term || !*term) {
     whyNot = "TERM is not set, so the terminal type is unknown";
-    return true;
+    return false;
   }
   int error = 0;
   if (setupterm(term, STDOUT_FILENO, &error) != OK) {
     whyNot = std::string("the terminal type \"") + term + "\" is not known to this system";
-    return true;
+    return false;
   }
   // Dialogs are drawn by moving the cursor around; a terminal that cannot
   // do that (TERM=dumb, a printer) cannot show them.
@@ -68,9 +70,9 @@ bool WhyNoTerminal(std::string& whyNot) {
   del_curterm(cur_term);
   if (!addressable) {
     whyNot = std::string("the terminal type \"") + term + "\" cannot place the cursor";
-    return true;
+    return false;
   }
-  return false;
+  return true;
 }
 
 // A terminal that went away (the window closed, the line dropped) ends the
@@ -93,7 +95,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::string& whyNot) {
   // Only the character type follows the user's locale: numbers and messages
   // of the programs stay as they are.
   std::setlocale(LC_CTYPE, "");
-  if (WhyNoTerminal(whyNot)) return nullptr;
+  if (!TerminalUsable(whyNot)) return nullptr;
   struct screen* screen = newterm(nullptr, stdout, stdin);
   if (!screen) {
     whyNot = "the terminal could not be initialised";
