@@ -75,7 +75,7 @@ double Median(std::vector<double> values) {
 
 struct Series {
   const char* name;
-  std::vector<double> mapped, drawn, peak;
+  std::vector<double> mapped{}, drawn{}, peak{};
   void Add(const Sample& s) {
     mapped.push_back(s.mappedMs);
     drawn.push_back(s.drawnMs);

@@ -26,10 +26,9 @@ LRESULT CCmdTarget::CallHandler(const AFX_MSGMAP_ENTRY& entry) {
       (this->*entry.pfn)();
       return 0;
     case AfxSig_hv: {
-      // Stored from a CWnd member returning HCURSOR; only windows have them.
-      auto handler = reinterpret_cast<HCURSOR (CWnd::*)()>(entry.pfn);
+      // A CWnd member returning HCURSOR; only windows have them.
       auto* wnd = dynamic_cast<CWnd*>(this);
-      return wnd ? reinterpret_cast<LRESULT>((wnd->*handler)()) : 0;
+      return wnd && entry.pfnHcursor ? reinterpret_cast<LRESULT>((wnd->*entry.pfnHcursor)()) : 0;
     }
     default:
       return 0;

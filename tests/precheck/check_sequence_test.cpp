@@ -8,8 +8,6 @@
 namespace corvane::testing {
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // Every check passes on the sample hive; OK starts the setup program.
 TEST_F(PrecheckSequenceTest, TheSampleHivePassesEveryCheckAndOkStartsSetup) {
   std::ifstream sample(CORVANE_SAMPLE_HIVE, std::ios::binary);

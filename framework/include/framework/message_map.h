@@ -23,6 +23,9 @@ struct AFX_MSGMAP_ENTRY {
   UINT nID;
   UINT nSig;
   AFX_PMSG pfn;
+  // An HCURSOR handler keeps its own type: a cast to AFX_PMSG and back
+  // would call it through a function type it does not have.
+  HCURSOR (CWnd::*pfnHcursor)() = nullptr;
 };
 
 struct AFX_MSGMAP {
@@ -38,7 +41,7 @@ struct AFX_MSGMAP {
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                         \
   const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
   const AFX_MSGMAP* theClass::GetThisMessageMap() {                                    \
-    using ThisClass = theClass;                                                        \
+    using ThisClass [[maybe_unused]] = theClass;                                       \
     using TheBaseClass = baseClass;                                                    \
     static const AFX_MSGMAP_ENTRY entries[] = {
 #define END_MESSAGE_MAP()                                               \
@@ -54,8 +57,8 @@ struct AFX_MSGMAP {
    static_cast<AFX_PMSG>(static_cast<void (CWnd::*)()>(&ThisClass::OnPaint))},
 
 #define ON_WM_QUERYDRAGICON()                   \
-  {WM_QUERYDRAGICON, 0, 0, AfxSig_hv,           \
-   reinterpret_cast<AFX_PMSG>(static_cast<HCURSOR (CWnd::*)()>(&ThisClass::OnQueryDragIcon))},
+  {WM_QUERYDRAGICON, 0, 0, AfxSig_hv, nullptr,  \
+   static_cast<HCURSOR (CWnd::*)()>(&ThisClass::OnQueryDragIcon)},
 
 #define ON_COMMAND(id, memberFxn) {WM_COMMAND, 0, static_cast<UINT>(id), AfxSig_vv, static_cast<AFX_PMSG>(memberFxn)},
 

@@ -35,12 +35,12 @@ class ScriptedDialog;
 // One thing the user does in a dialog.
 struct Act {
   enum class Kind { Press, Type, Enter, Escape, CloseBox, HelpKey, Paint, Check };
-  Kind kind;
+  Kind kind = Kind::Press;
   int controlId = 0;
-  std::string text;
+  std::string text{};
   bool iconic = false;
   RECT client{0, 0, 0, 0};
-  std::function<void(const ScriptedDialog&)> check;
+  std::function<void(const ScriptedDialog&)> check{};
 };
 
 namespace user {
