@@ -11,6 +11,8 @@
 #include <string>
 
 #include "dialup/chat_dialogue.h"
+#include "address_claims.h"
+#include "attempt_log.h"
 #include "dialup/event_wait.h"
 #include "dialup/ipv4_packet.h"
 #include "dialup/link_record.h"
@@ -19,6 +21,7 @@
 #include "dialup/ras_text.h"
 #include "dialup/serial_line.h"
 #include "dialup/tun_interface.h"
+#include "privilege.h"
 #include "win32/ras.h"
 
 namespace dialup {
@@ -32,10 +35,12 @@ void Reply(int& readyFd, const std::string& message) {
   readyFd = -1;
 }
 
-// One line on stderr for the person who dialled; nothing else is printed.
+// One line on stderr for the person who dialled, naming where the whole
+// story is; nothing else is printed.
 void Complain(const Entry& entry, const std::string& problem, DWORD error) {
-  std::fprintf(stderr, "corvane-link: %s: %s (%s, RAS error %u)\n", entry.name.c_str(),
-               problem.c_str(), ErrorText(error).c_str(), static_cast<unsigned>(error));
+  std::fprintf(stderr, "corvane-link: %s: %s (%s, RAS error %u); the attempt's log: corvane-dial log '%s'\n",
+               entry.name.c_str(), problem.c_str(), ErrorText(error).c_str(),
+               static_cast<unsigned>(error), entry.name.c_str());
 }
 
 // The entry lock says one connection process per entry. A status query
@@ -99,6 +104,10 @@ class Connection {
       Reply(readyFd_, "busy");
       return 1;
     }
+    log_.Open(options_.runtimeDir, entry.name);
+    log_.Step("attempt on " + entry.device + " at " + std::to_string(entry.speed) + " bit/s, " +
+              entry.local + " -> " + entry.remote + (entry.phone.empty() ? "" : ", phone " + entry.phone) +
+              "; " + CapabilitySummary());
     Publish(RASCS_OpenPort, error);
     Reply(readyFd_, "ok " + std::to_string(record_.attempt));
     if (error) return Fail(problem, error);
@@ -106,7 +115,8 @@ class Connection {
 
     Publish(RASCS_ConnectDevice);
     if (!entry.phone.empty()) {
-      error = DialModem(line_.fd(), options_.stopFd, entry.init, entry.phone, deadline);
+      error = DialModem(line_.fd(), options_.stopFd, entry.init, entry.phone, deadline,
+                        [this](const std::string& said) { log_.Step("modem " + said); });
       if (error) return Fail(DialProblem(error), error);
       line_.WatchCarrier();
     }
@@ -117,9 +127,15 @@ class Connection {
     Publish(RASCS_DeviceConnected);
     Publish(RASCS_AllDevicesConnected);
     if (StopRequested(options_.stopFd)) return Finish(ERROR_USER_DISCONNECTION);
-    error = tun_.Create({entry.interface, entry.local, entry.remote, entry.mtu}, problem);
+    error = tun_.Create({entry.interface, entry.local, entry.remote, entry.mtu}, problem,
+                        [this](const std::string& name) { return VetInterface(name); });
     if (error) return Fail(problem, error);
     record_.interface = tun_.name();
+    // Configured: from here on the link only moves packets, which needs no
+    // privilege at all.
+    if (std::string why = DropAllCapabilities(); !why.empty())
+      return Fail("cannot give up privileges: " + why, ERROR_PORT_NOT_AVAILABLE);
+    log_.Step("interface " + record_.interface + " up; " + CapabilitySummary());
     Publish(RASCS_Connected);
     QuietStderr();
 
@@ -133,6 +149,9 @@ class Connection {
 
  private:
   void Publish(DWORD state, DWORD error = 0) {
+    if (state != record_.state || error != record_.error) {
+      log_.Step(StateName(state) + (error ? ", error " + std::to_string(error) : ""));
+    }
     record_.state = state;
     record_.error = error;
     record_.changedNs = MonotonicNs();
@@ -165,6 +184,14 @@ class Connection {
     return text;
   }
 
+  // Before the interface changes: it must be this user's, and the link's
+  // addresses nobody else's.
+  std::string VetInterface(const std::string& name) {
+    const Entry& e = options_.entry;
+    std::string refusal = ForeignInterface(name, options_.uid);
+    return refusal.empty() ? AddressConflict(name, e.local, e.remote) : refusal;
+  }
+
   std::string DialProblem(DWORD error) {
     if (error == ERROR_USER_DISCONNECTION) return "hung up while dialling";
     if (error == ERROR_NO_ANSWER)
@@ -173,7 +200,11 @@ class Connection {
   }
 
   int Fail(const std::string& problem, DWORD error) {
-    if (error != ERROR_USER_DISCONNECTION) Complain(options_.entry, problem, error);
+    if (error != ERROR_USER_DISCONNECTION) {
+      Complain(options_.entry, problem, error);
+      log_.Error(problem, error);
+      record_.problem = problem;
+    }
     return Finish(error);
   }
 
@@ -202,6 +233,7 @@ class Connection {
   const ConnectionOptions& options_;
   int readyFd_;
   LinkRecord record_;
+  AttemptLog log_;
   SerialLine line_;
   TunInterface tun_;
 };
