@@ -97,12 +97,16 @@ std::string AddressConflict(const std::string& ours, const std::string& local,
   return conflict.empty() ? RouteConflict(ours, Address(remote)) : conflict;
 }
 
-std::string ForeignInterface(const std::string& name, unsigned uid) {
-  std::string base = "/sys/class/net/" + name + "/";
-  unsigned long flags = std::strtoul(Read(base + "tun_flags").c_str(), nullptr, 16);
+std::string ForeignInterface(const std::string& name, unsigned flags, unsigned uid) {
   // Without IFF_PERSIST the interface lives only while this process holds
   // it open: it was made just now, by this process, for this user.
   if (!(flags & IFF_PERSIST)) return {};
+  std::string base = "/sys/class/net/" + name + "/";
+  // /sys shows the network namespace it was mounted in, which a process
+  // that changed namespaces without mounting it again does not share.
+  if (std::strtoul(Read(base + "ifindex").c_str(), nullptr, 10) != if_nametoindex(name.c_str()))
+    return "cannot tell whose the network interface " + name +
+           " is: /sys does not show this network namespace";
   std::string owner = Read(base + "owner");
   long ownerUid = owner.empty() ? -1 : std::strtol(owner.c_str(), nullptr, 10);
   if (ownerUid == static_cast<long>(uid)) return {};

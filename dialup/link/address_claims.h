@@ -13,9 +13,11 @@ namespace dialup {
 std::string AddressConflict(const std::string& ours, const std::string& local,
                             const std::string& remote);
 
-// "" when the TUN interface `name` was made by this process just now, or is
-// a persistent one made for `uid` (`ip tuntap add ... user NAME`), else a
-// sentence naming whose it is.
-std::string ForeignInterface(const std::string& name, unsigned uid);
+// "" when the TUN interface `name` (TUN flags `flags`) was made by this
+// process just now, or is a persistent one made for `uid` (`ip tuntap add
+// ... user NAME`), else a sentence naming whose it is. The kernel lets
+// anyone attach to a persistent interface made for no user, so only the
+// owner recorded in /sys vouches for it.
+std::string ForeignInterface(const std::string& name, unsigned flags, unsigned uid);
 
 }  // namespace dialup

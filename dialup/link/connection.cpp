@@ -1,7 +1,10 @@
 #include "connection.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -58,6 +61,21 @@ int TakeEntryLock(const std::string& dir, const std::string& entryName) {
   return -1;
 }
 
+// The serial line refused this user: say which permission is missing and
+// how Debian grants it (the device's group, usually dialout).
+std::string SerialAccessProblem(const std::string& device) {
+  struct stat st {};
+  if (stat(device.c_str(), &st) != 0) return {};
+  group* g = getgrgid(st.st_gid);
+  passwd* me = getpwuid(getuid());
+  std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+  return "no read and write access to the serial line " + device + " (group " + groupName +
+         ", mode " + mode + "): as root, usermod -aG " + groupName + " " +
+         (me ? me->pw_name : std::to_string(getuid())) + ", then log in again";
+}
+
 std::uint64_t NewAttemptId() {
   std::uint64_t id = 0;
   while (id == 0) {
@@ -108,6 +126,8 @@ class Connection {
     log_.Step("attempt on " + entry.device + " at " + std::to_string(entry.speed) + " bit/s, " +
               entry.local + " -> " + entry.remote + (entry.phone.empty() ? "" : ", phone " + entry.phone) +
               "; " + CapabilitySummary());
+    if (error && access(entry.device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+      problem = SerialAccessProblem(entry.device);
     Publish(RASCS_OpenPort, error);
     Reply(readyFd_, "ok " + std::to_string(record_.attempt));
     if (error) return Fail(problem, error);
@@ -128,7 +148,7 @@ class Connection {
     Publish(RASCS_AllDevicesConnected);
     if (StopRequested(options_.stopFd)) return Finish(ERROR_USER_DISCONNECTION);
     error = tun_.Create({entry.interface, entry.local, entry.remote, entry.mtu}, problem,
-                        [this](const std::string& name) { return VetInterface(name); });
+                        [this](const std::string& name, unsigned flags) { return VetInterface(name, flags); });
     if (error) return Fail(problem, error);
     record_.interface = tun_.name();
     // Configured: from here on the link only moves packets, which needs no
@@ -186,9 +206,9 @@ class Connection {
 
   // Before the interface changes: it must be this user's, and the link's
   // addresses nobody else's.
-  std::string VetInterface(const std::string& name) {
+  std::string VetInterface(const std::string& name, unsigned flags) {
     const Entry& e = options_.entry;
-    std::string refusal = ForeignInterface(name, options_.uid);
+    std::string refusal = ForeignInterface(name, flags, options_.uid);
     return refusal.empty() ? AddressConflict(name, e.local, e.remote) : refusal;
   }
 

@@ -149,7 +149,9 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
   }
   name_ = req.ifr_name;
   if (vet) {
-    if (std::string refusal = vet(name_); !refusal.empty()) {
+    ifreq now{};
+    unsigned flags = ioctl(fd_, TUNGETIFF, &now) == 0 ? static_cast<unsigned short>(now.ifr_flags) : 0;
+    if (std::string refusal = vet(name_, flags); !refusal.empty()) {
       problem = refusal;
       Close();
       return ERROR_PORT_NOT_AVAILABLE;
