@@ -188,6 +188,37 @@ TEST_F(UserLinks, TheReadmeRecipeGivesAnOrdinaryUserALink) {
   Ip({"tuntap", "del", "dev", "slu0", "mode", "tun"});
 }
 
+// /tmp/corvane-UID is where a user without a login's /run/user/UID keeps
+// link records. One that someone else made first is refused, never used;
+// the user's own is made private.
+TEST_F(UserLinks, ARecordFolderSomeoneElseMadeIsRefused) {
+  WriteUserPhonebook(EntryText("Device", Line().slavePath()));
+  const std::string folder = "/tmp/corvane-" + std::to_string(user_->uid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  chmod(folder.c_str(), 0777);
+  std::string output;
+  EXPECT_NE(Dial({"up", "Device"}, &output), 0);
+  auto lines = Lines(output);
+  ASSERT_EQ(lines.size(), 1u) << output;
+  EXPECT_NE(lines[0].find("the folder for link records " + folder + " belongs to root, not to you"),
+            std::string::npos)
+      << lines[0];
+  ASSERT_EQ(rmdir(folder.c_str()), 0);
+
+  Ip({"tuntap", "add", "dev", "slu0", "mode", "tun", "user", user_->name()});
+  Ip({"addr", "add", kPcAddress, "peer", kDeviceAddress, "dev", "slu0"});
+  Ip({"link", "set", "slu0", "mtu", "1006", "up"});
+  WriteUserPhonebook(EntryText("Device", Line().slavePath(), "interface=slu0\n"));
+  ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, user_->uid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(Dial({"hangup", "Device"}, &output), 0) << output;
+  Ip({"tuntap", "del", "dev", "slu0", "mode", "tun"});
+}
+
 // Each missing permission is named as what it is, with its fix.
 TEST_F(UserLinks, EachMissingPermissionIsNamed) {
   Ip({"tuntap", "add", "dev", "rootsl0", "mode", "tun"});
