@@ -105,10 +105,13 @@ std::string LogHint(const std::string& entry) {
   return log ? "; the attempt's log: corvane-dial log '" + entry + "'" : std::string();
 }
 
-int DialFailed(const std::string& entry, const std::string& problem, DWORD error) {
+// `attempted`: a connection process ran and logged the attempt.
+int DialFailed(const std::string& entry, const std::string& problem, DWORD error,
+               bool attempted = false) {
   std::string why = problem.empty() ? dialup::ErrorText(error)
                                     : problem + " (" + dialup::ErrorText(error) + ")";
-  return Fail(entry + ": " + why + ", RAS error " + std::to_string(error) + LogHint(entry));
+  return Fail(entry + ": " + why + ", RAS error " + std::to_string(error) +
+              (attempted ? LogHint(entry) : std::string()));
 }
 
 int Up(const std::string& entry) {
@@ -129,7 +132,7 @@ int Up(const std::string& entry) {
       client.HangUp(handle);
       std::string dir = dialup::DirectoryOfEntry(entry);
       auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
-      return DialFailed(entry, r ? r->problem : problem, s.error);
+      return DialFailed(entry, r ? r->problem : problem, s.error, r.has_value());
     }
     if (s.state != shown) std::printf("%s: %s\n", entry.c_str(), dialup::StateName(s.state).c_str());
     std::fflush(stdout);

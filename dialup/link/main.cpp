@@ -2,6 +2,7 @@
 // dial-up client (RasDialA, corvane-dial up), already detached from it:
 //   corvane-link --ready-fd N [--phonebook FILE] [--number NUMBER] [--] ENTRY
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -65,13 +66,19 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& wrong) {
   return !a.entry.empty();
 }
 
-// One line on stderr, and the dialler's reply: "error CODE SENTENCE".
+// A refusal before the attempt begins goes to syslog, and to the dialler
+// ("error CODE SENTENCE"), which tells its user; only a start by hand,
+// without a dialler, gets it on stderr, so no one reads it twice.
 int Refuse(int readyFd, unsigned error, const std::string& problem) {
-  std::fprintf(stderr, "corvane-link: %s\n", problem.c_str());
-  if (readyFd >= 0) {
-    std::string line = "error " + std::to_string(error) + " " + problem + "\n";
-    (void)!write(readyFd, line.data(), line.size());
+  openlog("corvane-link", LOG_PID, LOG_DAEMON);
+  syslog(LOG_ERR, "refused: %s (RAS error %u)", problem.c_str(), error);
+  closelog();
+  if (readyFd < 0) {
+    std::fprintf(stderr, "corvane-link: %s\n", problem.c_str());
+    return 1;
   }
+  std::string line = "error " + std::to_string(error) + " " + problem + "\n";
+  (void)!write(readyFd, line.data(), line.size());
   return 1;
 }
 
