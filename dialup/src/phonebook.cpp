@@ -85,8 +85,18 @@ bool HasControlCharacter(const std::string& name) {
   });
 }
 
+// The name as a message may show it: a control character as '?', so a
+// refusal of such a name cannot itself break a line.
+std::string Shown(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 Lookup Invalid(DWORD error, const Section& section, const std::string& what) {
-  return {std::nullopt, error, "phonebook entry [" + section.name + "]: " + what};
+  return {std::nullopt, error, "phonebook entry [" + Shown(section.name) + "]: " + what};
 }
 
 // "10.1.0.0/16, 10.2.0.0/24": every item must be a network.

@@ -188,8 +188,12 @@ TEST_F(PhonebookFiles, NamesWithControlCharactersAreRefused) {
     EXPECT_FALSE(found.missing);
     EXPECT_EQ(found.error, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
     EXPECT_NE(found.problem.find("control characters"), std::string::npos) << found.problem;
+    EXPECT_EQ(found.problem.find_first_of("\r\n\t\a"), std::string::npos) << found.problem;
   }
   EXPECT_EQ(dialup::EntryNames({book}), (std::vector<std::string>{"Plain"}));
+  auto inFile = dialup::FindEntryInText("Lab\rOne", "[Lab\rOne]\ndevice=/dev/x\n");
+  EXPECT_FALSE(inFile.entry);
+  EXPECT_EQ(inFile.problem.find('\r'), std::string::npos) << inFile.problem;
 }
 
 TEST(PhonebookLocations, PerUserFromXdgConfigHomeThenEtc) {
