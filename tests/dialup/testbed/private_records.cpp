@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,12 +32,17 @@ void EnterOwnMountNamespace() {
 
 PrivateRecordFolder::PrivateRecordFolder() {
   EnterOwnMountNamespace();
-  // The mount point itself is the folder root's links use anyway.
-  if (mkdir(kPath, 0700) != 0 && errno != EEXIST) Throw(std::string("mkdir ") + kPath);
+  // The mount point is the folder root's links use anyway; one made here
+  // goes again afterwards (rmdir leaves it should it have filled meanwhile).
+  madeMountPoint_ = mkdir(kPath, 0700) == 0;
+  if (!madeMountPoint_ && errno != EEXIST) Throw(std::string("mkdir ") + kPath);
   if (mount("corvane-test", kPath, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700,size=4m") != 0)
     Throw(std::string("mount tmpfs on ") + kPath);
 }
 
-PrivateRecordFolder::~PrivateRecordFolder() { umount2(kPath, MNT_DETACH); }
+PrivateRecordFolder::~PrivateRecordFolder() {
+  umount2(kPath, MNT_DETACH);
+  if (madeMountPoint_) rmdir(kPath);
+}
 
 }  // namespace dialup::testbed

@@ -16,6 +16,9 @@ class PrivateRecordFolder {
   PrivateRecordFolder& operator=(const PrivateRecordFolder&) = delete;
 
   static constexpr const char* kPath = "/run/corvane";
+
+ private:
+  bool madeMountPoint_ = false;
 };
 
 }  // namespace dialup::testbed
