@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 
+#include "dialup/link_client.h"
 #include "http_get.h"
 #include "link_fixture.h"
 
@@ -69,7 +70,7 @@ using DialCommand = LinkTest;
 
 TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
   const std::string dial = ProgramBeside("corvane-dial");
-  const std::string link = ProgramBeside("corvane-link");
+  const std::string link = FindConnectionHelper();
   const std::string searched = "(searched " + home_->path() + "/config/corvane/phonebook.ini, "
                                "/etc/corvane/phonebook.ini)";
   struct Case {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "dialup/link_client.h"
 #include "link_testbed.h"
 
 namespace dialup::testbed {
@@ -79,10 +80,15 @@ int TestUser::Run(const std::string& netns, const std::vector<std::string>& argv
 UserTools::UserTools() : path_(TempFolder("corvane-user-tools")) {
   if (mount("corvane-tools", path_.c_str(), "tmpfs", 0, "mode=0755,size=64m") != 0)
     Throw("mount tmpfs on " + path_);
-  fs::create_directories(path_ + "/bin");
-  for (const char* program : {"corvane-dial", "corvane-link"}) {
-    fs::copy_file(ProgramBeside(program), path_ + "/bin/" + program);
-    chmod((path_ + "/bin/" + program).c_str(), 0755);
+  // The same layout as the build folder's (and an installation's):
+  // corvane-dial finds corvane-link relative to itself.
+  const std::string helper = FindConnectionHelper();
+  const std::string prefix = ProgramBeside("") + "../";
+  link_ = path_ + "/" + fs::path(helper).lexically_relative(prefix).string();
+  for (const auto& [from, to] : {std::pair{ProgramBeside("corvane-dial"), dial()}, std::pair{helper, link_}}) {
+    fs::create_directories(fs::path(to).parent_path());
+    fs::copy_file(from, to);
+    chmod(to.c_str(), 0755);
   }
 }
 

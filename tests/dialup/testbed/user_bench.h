@@ -41,7 +41,7 @@ class TestUser {
 
 // A folder of its own mount (a tmpfs without nosuid, so file capabilities
 // count), readable by every user: copies of corvane-dial and corvane-link
-// beside each other, and room for the user's files.
+// laid out as in the build folder, and room for the user's files.
 class UserTools {
  public:
   UserTools();
@@ -51,7 +51,7 @@ class UserTools {
 
   const std::string& path() const { return path_; }
   std::string dial() const { return path_ + "/bin/corvane-dial"; }
-  std::string link() const { return path_ + "/bin/corvane-link"; }
+  const std::string& link() const { return link_; }
   // setcap CAPS on the copy of corvane-link ("cap_net_admin+ep"); throws.
   void GrantLink(const std::string& caps) const;
   // The copy of corvane-link setuid root; throws.
@@ -62,6 +62,7 @@ class UserTools {
 
  private:
   std::string path_;
+  std::string link_;
 };
 
 // /etc/corvane as only this test's mount namespace sees it: a root-owned
