@@ -37,6 +37,7 @@
 #include "reachability_probe.h"
 #include "http_get.h"
 #include "link_testbed.h"
+#include "private_records.h"
 #include "win32/ras.h"
 
 namespace {
@@ -73,15 +74,16 @@ HRASCONN Dial(const std::string& entry) {
 }
 
 struct Bench {
+  // Root's links are recorded in /run/corvane: the bench's own, empty one.
+  PrivateRecordFolder records;
   TempTree home;
   ScopedEnv config{"XDG_CONFIG_HOME", home.path() + "/config"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", home.path() + "/run"};
   NetNamespace pc{"bench-pc"};
   NetNamespace device{"bench-dev"};
   std::unique_ptr<InNamespace> inPc = std::make_unique<InNamespace>(pc);
   std::string phonebook;
 
-  Bench() { home.Write("run/.keep", ""); }
+  Bench() = default;
   ~Bench() {
     HangUpEverything();
     inPc.reset();

@@ -1,6 +1,9 @@
 // corvane-dial: see and control dial-up links from a shell.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,20 +11,57 @@
 #include "dialup/link_record.h"
 #include "dialup/phonebook.h"
 #include "dialup/ras_text.h"
+#include "dialup/standard_descriptors.h"
 #include "win32/ras.h"
+
+#ifndef CORVANE_VERSION
+#define CORVANE_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvane-dial status [ENTRY]   show links (all phonebook entries, or one)\n"
+    "usage: corvane-dial status [ENTRY]   show links (every phonebook entry and live link, or one)\n"
     "       corvane-dial up ENTRY         dial ENTRY and wait until it is up or fails\n"
     "       corvane-dial hangup ENTRY     end ENTRY's link and wait until it is down\n"
-    "       corvane-dial --help\n"
+    "       corvane-dial log ENTRY        show the log of ENTRY's last attempt\n"
+    "       corvane-dial --help | --version\n"
     "\n"
     "Entries come from $XDG_CONFIG_HOME/corvane/phonebook.ini (default ~/.config), then\n"
-    "/etc/corvane/phonebook.ini. A link stays up after the program that dialled it ends.\n";
+    "/etc/corvane/phonebook.ini. A link stays up after the program that dialled it ends;\n"
+    "Ctrl-C while 'up' is still dialling hangs that attempt up.\n";
 
-std::string Describe(const std::string& dir, const std::string& entry) {
+// Every failure is one line on stderr and a non-zero exit status.
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "corvane-dial: %s\n", line.c_str());
+  return 1;
+}
+
+std::string Searched() {
+  std::string list;
+  for (const auto& book : dialup::DefaultPhonebooks()) list += (list.empty() ? "" : ", ") + book;
+  return list;
+}
+
+int NoSuchEntry(const std::string& entry) {
+  return Fail("no such entry '" + entry + "' (searched " + Searched() + ")");
+}
+
+// Known: named in a phonebook, or with a record of a link (its entry may
+// have left the phonebook since).
+bool Known(const std::string& entry) {
+  if (!dialup::FindEntry(entry, dialup::DefaultPhonebooks()).missing) return true;
+  return !dialup::DirectoryOfEntry(entry).empty();
+}
+
+bool IsUp(const std::string& dir, const std::string& entry) {
+  auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
+  return r && r->state == RASCS_Connected && !dialup::IsFinished(*r) &&
+         dialup::ConnectionProcessAlive(dir, entry);
+}
+
+std::string Describe(const std::string& entry) {
+  std::string dir = dialup::DirectoryOfEntry(entry);
   auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
   if (!r) return "down";
   bool alive = dialup::ConnectionProcessAlive(dir, entry);
@@ -37,83 +77,114 @@ std::string Describe(const std::string& dir, const std::string& entry) {
   return text + ", " + r->deviceType + " " + r->device + ", pid " + std::to_string(r->pid);
 }
 
-int Status(const std::vector<std::string>& args) {
-  std::string dir = dialup::RuntimeDirectory();
-  if (args.size() == 1) {
-    auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, args[0]);
-    std::printf("%s: %s\n", args[0].c_str(), Describe(dir, args[0]).c_str());
-    bool up = r && r->state == RASCS_Connected && !dialup::IsFinished(*r) &&
-              dialup::ConnectionProcessAlive(dir, args[0]);
-    return up ? 0 : 1;
-  }
+int StatusOne(const std::string& entry) {
+  if (!Known(entry)) return NoSuchEntry(entry);
+  std::printf("%s: %s\n", entry.c_str(), Describe(entry).c_str());
+  return IsUp(dialup::DirectoryOfEntry(entry), entry) ? 0 : 1;
+}
+
+int StatusAll() {
   auto names = dialup::EntryNames(dialup::DefaultPhonebooks());
-  // Links whose entry has since left the phonebook still show.
-  if (!dir.empty()) {
+  // Live links whose entry has since left the phonebook still show, from
+  // whichever of the user's record folders holds them.
+  for (const auto& dir : dialup::RecordDirectories()) {
     for (const auto& r : dialup::ReadAllRecords(dir)) {
       bool listed = false;
       for (const auto& n : names) listed = listed || dialup::SameEntryName(n, r.entry);
       if (!listed && dialup::ConnectionProcessAlive(dir, r.entry)) names.push_back(r.entry);
     }
   }
-  if (names.empty()) std::printf("no phonebook entries\n");
-  for (const auto& n : names) std::printf("%s: %s\n", n.c_str(), Describe(dir, n).c_str());
+  if (names.empty()) std::printf("no phonebook entries (searched %s)\n", Searched().c_str());
+  for (const auto& n : names) std::printf("%s: %s\n", n.c_str(), Describe(n).c_str());
   return 0;
 }
 
+std::string LogHint(const std::string& entry) {
+  std::string dir = dialup::DirectoryOfEntry(entry);
+  std::ifstream log(dir.empty() ? std::string() : dialup::LogPath(dir, entry));
+  return log ? "; the attempt's log: corvane-dial log '" + entry + "'" : std::string();
+}
+
+// `attempted`: a connection process ran and logged the attempt.
+int DialFailed(const std::string& entry, const std::string& problem, DWORD error,
+               bool attempted = false) {
+  std::string why = problem.empty() ? dialup::ErrorText(error)
+                                    : problem + " (" + dialup::ErrorText(error) + ")";
+  return Fail(entry + ": " + why + ", RAS error " + std::to_string(error) +
+              (attempted ? LogHint(entry) : std::string()));
+}
+
 int Up(const std::string& entry) {
+  dialup::Lookup found = dialup::FindEntry(entry, dialup::DefaultPhonebooks());
+  if (found.missing) return NoSuchEntry(entry);
+  if (!found.entry) return DialFailed(entry, found.problem, found.error);
+
   dialup::LinkClient& client = dialup::TheLinkClient();
   dialup::LinkHandle handle = 0;
-  DWORD error = client.Dial({entry, "", ""}, &handle);
-  if (handle == 0) {
-    std::fprintf(stderr, "corvane-dial: %s: %s (error %u)\n", entry.c_str(),
-                 dialup::ErrorText(error).c_str(), static_cast<unsigned>(error));
-    return 1;
-  }
+  std::string problem;
+  DWORD error = client.Dial({entry, "", "", /*quiet=*/true}, &handle, &problem);
+  if (handle == 0 || (error != 0 && !problem.empty())) return DialFailed(entry, problem, error);
   DWORD shown = ~0u;
   for (;;) {
     dialup::LinkStatus s;
     client.Status(handle, &s, 200);
     if (s.error != 0 && s.error != PENDING) {
-      std::fprintf(stderr, "corvane-dial: %s: %s (error %u)\n", entry.c_str(),
-                   dialup::ErrorText(s.error).c_str(), static_cast<unsigned>(s.error));
       client.HangUp(handle);
-      return 1;
+      std::string dir = dialup::DirectoryOfEntry(entry);
+      auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
+      return DialFailed(entry, r ? r->problem : problem, s.error, r.has_value());
     }
     if (s.state != shown) std::printf("%s: %s\n", entry.c_str(), dialup::StateName(s.state).c_str());
+    std::fflush(stdout);
     shown = s.state;
     if (s.state == RASCS_Connected) break;
   }
-  std::string dir = dialup::RuntimeDirectory();
-  std::printf("%s: %s\n", entry.c_str(), Describe(dir, entry).c_str());
+  std::printf("%s: %s\n", entry.c_str(), Describe(entry).c_str());
   return 0;
 }
 
 int HangUp(const std::string& entry) {
-  if (dialup::HangUpEntry(entry) != 0) {
-    std::fprintf(stderr, "corvane-dial: %s: not connected\n", entry.c_str());
-    return 1;
-  }
+  if (!Known(entry)) return NoSuchEntry(entry);
+  if (dialup::HangUpEntry(entry) != 0) return Fail(entry + ": not connected");
   std::printf("%s: hung up\n", entry.c_str());
+  return 0;
+}
+
+int Log(const std::string& entry) {
+  if (!Known(entry)) return NoSuchEntry(entry);
+  std::string dir = dialup::DirectoryOfEntry(entry);
+  std::ifstream log(dir.empty() ? std::string() : dialup::LogPath(dir, entry));
+  if (!log) return Fail(entry + ": no attempt has been logged yet");
+  std::cout << log.rdbuf();
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  dialup::EnsureStandardDescriptors();
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    std::fputs(kUsage, args.empty() ? stderr : stdout);
-    return args.empty() ? 2 : 0;
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args[0] == "--version") {
+    std::printf("corvane-dial %s\n", CORVANE_VERSION);
+    return 0;
   }
   std::string command = args[0];
   args.erase(args.begin());
-  if (command == "status" && args.size() <= 1) return Status(args);
+  if (command == "status" && args.size() <= 1) return args.empty() ? StatusAll() : StatusOne(args[0]);
   if (command == "up" && args.size() == 1) return Up(args[0]);
   if ((command == "hangup" || command == "down") && args.size() == 1) return HangUp(args[0]);
-  std::fprintf(stderr, "corvane-dial: %s\n%s",
-               (command == "status" || command == "up" || command == "hangup")
-                   ? ("wrong arguments for " + command).c_str()
-                   : ("unknown command '" + command + "'").c_str(),
-               kUsage);
+  if (command == "log" && args.size() == 1) return Log(args[0]);
+  bool known = command == "status" || command == "up" || command == "hangup" || command == "log";
+  std::fprintf(stderr, "corvane-dial: %s; see corvane-dial --help\n",
+               known ? ("wrong arguments for " + command).c_str()
+                     : ("unknown command '" + command + "'").c_str());
   return 2;
 }

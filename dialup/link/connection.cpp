@@ -1,7 +1,10 @@
 #include "connection.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <string>
 
 #include "dialup/chat_dialogue.h"
+#include "address_claims.h"
+#include "attempt_log.h"
 #include "dialup/event_wait.h"
 #include "dialup/ipv4_packet.h"
 #include "dialup/link_record.h"
@@ -19,6 +24,7 @@
 #include "dialup/ras_text.h"
 #include "dialup/serial_line.h"
 #include "dialup/tun_interface.h"
+#include "privilege.h"
 #include "win32/ras.h"
 
 namespace dialup {
@@ -32,10 +38,12 @@ void Reply(int& readyFd, const std::string& message) {
   readyFd = -1;
 }
 
-// One line on stderr for the person who dialled; nothing else is printed.
+// One line on stderr for the person who dialled, naming where the whole
+// story is; nothing else is printed.
 void Complain(const Entry& entry, const std::string& problem, DWORD error) {
-  std::fprintf(stderr, "corvane-link: %s: %s (%s, RAS error %u)\n", entry.name.c_str(),
-               problem.c_str(), ErrorText(error).c_str(), static_cast<unsigned>(error));
+  std::fprintf(stderr, "corvane-link: %s: %s (%s, RAS error %u); the attempt's log: corvane-dial log '%s'\n",
+               entry.name.c_str(), problem.c_str(), ErrorText(error).c_str(),
+               static_cast<unsigned>(error), entry.name.c_str());
 }
 
 // The entry lock says one connection process per entry. A status query
@@ -51,6 +59,21 @@ int TakeEntryLock(const std::string& dir, const std::string& entryName) {
   }
   close(fd);
   return -1;
+}
+
+// The serial line refused this user: say which permission is missing and
+// how Debian grants it (the device's group, usually dialout).
+std::string SerialAccessProblem(const std::string& device) {
+  struct stat st {};
+  if (stat(device.c_str(), &st) != 0) return {};
+  group* g = getgrgid(st.st_gid);
+  passwd* me = getpwuid(getuid());
+  std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+  return "no read and write access to the serial line " + device + " (group " + groupName +
+         ", mode " + mode + "): as root, usermod -aG " + groupName + " " +
+         (me ? me->pw_name : std::to_string(getuid())) + ", then log in again";
 }
 
 std::uint64_t NewAttemptId() {
@@ -99,6 +122,12 @@ class Connection {
       Reply(readyFd_, "busy");
       return 1;
     }
+    log_.Open(options_.runtimeDir, entry.name);
+    log_.Step("attempt on " + entry.device + " at " + std::to_string(entry.speed) + " bit/s, " +
+              entry.local + " -> " + entry.remote + (entry.phone.empty() ? "" : ", phone " + entry.phone) +
+              "; " + CapabilitySummary());
+    if (error && access(entry.device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
+      problem = SerialAccessProblem(entry.device);
     Publish(RASCS_OpenPort, error);
     Reply(readyFd_, "ok " + std::to_string(record_.attempt));
     if (error) return Fail(problem, error);
@@ -106,7 +135,8 @@ class Connection {
 
     Publish(RASCS_ConnectDevice);
     if (!entry.phone.empty()) {
-      error = DialModem(line_.fd(), options_.stopFd, entry.init, entry.phone, deadline);
+      error = DialModem(line_.fd(), options_.stopFd, entry.init, entry.phone, deadline,
+                        [this](const std::string& said) { log_.Step("modem " + said); });
       if (error) return Fail(DialProblem(error), error);
       line_.WatchCarrier();
     }
@@ -117,9 +147,15 @@ class Connection {
     Publish(RASCS_DeviceConnected);
     Publish(RASCS_AllDevicesConnected);
     if (StopRequested(options_.stopFd)) return Finish(ERROR_USER_DISCONNECTION);
-    error = tun_.Create({entry.interface, entry.local, entry.remote, entry.mtu}, problem);
+    error = tun_.Create({entry.interface, entry.local, entry.remote, entry.mtu}, problem,
+                        [this](const std::string& name, unsigned flags) { return VetInterface(name, flags); });
     if (error) return Fail(problem, error);
     record_.interface = tun_.name();
+    // Configured: from here on the link only moves packets, which needs no
+    // privilege at all.
+    if (std::string why = DropAllCapabilities(); !why.empty())
+      return Fail("cannot give up privileges: " + why, ERROR_PORT_NOT_AVAILABLE);
+    log_.Step("interface " + record_.interface + " up; " + CapabilitySummary());
     Publish(RASCS_Connected);
     QuietStderr();
 
@@ -133,6 +169,9 @@ class Connection {
 
  private:
   void Publish(DWORD state, DWORD error = 0) {
+    if (state != record_.state || error != record_.error) {
+      log_.Step(StateName(state) + (error ? ", error " + std::to_string(error) : ""));
+    }
     record_.state = state;
     record_.error = error;
     record_.changedNs = MonotonicNs();
@@ -165,6 +204,14 @@ class Connection {
     return text;
   }
 
+  // Before the interface changes: it must be this user's, and the link's
+  // addresses nobody else's.
+  std::string VetInterface(const std::string& name, unsigned flags) {
+    const Entry& e = options_.entry;
+    std::string refusal = ForeignInterface(name, flags, options_.uid);
+    return refusal.empty() ? AddressConflict(name, e.local, e.remote) : refusal;
+  }
+
   std::string DialProblem(DWORD error) {
     if (error == ERROR_USER_DISCONNECTION) return "hung up while dialling";
     if (error == ERROR_NO_ANSWER)
@@ -173,7 +220,11 @@ class Connection {
   }
 
   int Fail(const std::string& problem, DWORD error) {
-    if (error != ERROR_USER_DISCONNECTION) Complain(options_.entry, problem, error);
+    if (error != ERROR_USER_DISCONNECTION) {
+      Complain(options_.entry, problem, error);
+      log_.Error(problem, error);
+      record_.problem = problem;
+    }
     return Finish(error);
   }
 
@@ -202,6 +253,7 @@ class Connection {
   const ConnectionOptions& options_;
   int readyFd_;
   LinkRecord record_;
+  AttemptLog log_;
   SerialLine line_;
   TunInterface tun_;
 };

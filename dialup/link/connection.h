@@ -13,6 +13,7 @@ struct ConnectionOptions {
   std::string runtimeDir;
   int readyFd = -1;  // the dialler waits here for the line to be ours
   int stopFd = -1;   // signalfd: a hang-up request
+  unsigned uid = 0;  // the user the link is for
 };
 
 // Runs the link to its end; the exit status of the process.

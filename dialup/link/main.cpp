@@ -2,6 +2,7 @@
 // dial-up client (RasDialA, corvane-dial up), already detached from it:
 //   corvane-link --ready-fd N [--phonebook FILE] [--number NUMBER] [--] ENTRY
 #include <fcntl.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,8 +14,16 @@
 #include "dialup/event_wait.h"
 #include "dialup/link_record.h"
 #include "dialup/modem.h"
+#include "dialup/standard_descriptors.h"
+#include "privilege.h"
+#include "trusted_phonebook.h"
+#include "win32/ras.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: corvane-link --ready-fd N [--phonebook FILE] [--number NUMBER] [--] ENTRY\n"
+    "corvane-link is started by the dial-up client; use corvane-dial up ENTRY.\n";
 
 struct Arguments {
   int readyFd = -1;
@@ -24,12 +33,22 @@ struct Arguments {
   std::string entry;
 };
 
-bool Parse(int argc, char** argv, Arguments& a) {
+bool ParseDescriptor(const char* text, int& fd) {
+  char* end = nullptr;
+  long value = std::strtol(text, &end, 10);
+  if (!*text || *end || value < 3 || value > 1 << 20) return false;
+  fd = static_cast<int>(value);
+  return fcntl(fd, F_GETFD) != -1;
+}
+
+// Every argument is an option this program knows, with its value, or the
+// one entry name; anything else is refused rather than taken for an entry.
+bool Parse(int argc, char** argv, Arguments& a, std::string& wrong) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     bool hasValue = i + 1 < argc;
     if (arg == "--ready-fd" && hasValue) {
-      a.readyFd = std::atoi(argv[++i]);
+      if (!ParseDescriptor(argv[++i], a.readyFd)) return wrong = "--ready-fd " + std::string(argv[i]), false;
     } else if (arg == "--phonebook" && hasValue) {
       a.phonebook = argv[++i];
     } else if (arg == "--number" && hasValue) {
@@ -37,50 +56,85 @@ bool Parse(int argc, char** argv, Arguments& a) {
       a.numberGiven = true;
     } else if (arg == "--" && i + 2 == argc && a.entry.empty()) {
       a.entry = argv[++i];
-    } else if (a.entry.empty() && !arg.starts_with("--")) {
+    } else if (a.entry.empty() && !arg.starts_with("-")) {
       a.entry = arg;
     } else {
-      return false;
+      return wrong = arg, false;
     }
   }
+  if (a.entry.empty()) wrong = "no entry named";
   return !a.entry.empty();
 }
 
-void Refuse(int readyFd, unsigned error, const std::string& problem) {
-  std::fprintf(stderr, "corvane-link: %s\n", problem.c_str());
-  if (readyFd >= 0) {
-    std::string line = "error " + std::to_string(error) + "\n";
-    (void)!write(readyFd, line.data(), line.size());
+// A refusal before the attempt begins goes to syslog, and to the dialler
+// ("error CODE SENTENCE"), which tells its user; only a start by hand,
+// without a dialler, gets it on stderr, so no one reads it twice.
+int Refuse(int readyFd, unsigned error, const std::string& problem) {
+  openlog("corvane-link", LOG_PID, LOG_DAEMON);
+  syslog(LOG_ERR, "refused: %s (RAS error %u)", problem.c_str(), error);
+  closelog();
+  if (readyFd < 0) {
+    std::fprintf(stderr, "corvane-link: %s\n", problem.c_str());
+    return 1;
   }
+  std::string line = "error " + std::to_string(error) + " " + problem + "\n";
+  (void)!write(readyFd, line.data(), line.size());
+  return 1;
+}
+
+// Where a privileged process takes its entry from: only the system
+// phonebook, checked; the caller's own files and numbers are not trusted.
+dialup::Lookup FindPrivileged(const Arguments& args) {
+  if (!args.phonebook.empty() || args.numberGiven) {
+    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY,
+            "corvane-link runs with more privilege than you, so it dials only entries of " +
+                std::string(dialup::kSystemPhonebook) +
+                " as they are written there; it refuses another phonebook or a phone number"};
+  }
+  dialup::Lookup found = dialup::FindEntryInTrustedPhonebook(args.entry, dialup::kSystemPhonebook);
+  if (found.missing) {
+    // Said plainly: the user's own phonebook may well have this entry.
+    found.problem = "corvane-link runs with more privilege than you, so it takes entries only from " +
+                    std::string(dialup::kSystemPhonebook) + ", which has no entry '" + args.entry +
+                    "'; your own phonebook is not used";
+  }
+  return found;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed stdin, stdout or stderr must not
+  // lend its number to the line or the interface.
+  dialup::EnsureStandardDescriptors();
+  bool privileged = dialup::RunsWithMorePrivilegeThanCaller();
+  if (privileged) {
+    if (std::string why = dialup::KeepOnlyNetAdmin(); !why.empty()) {
+      std::fprintf(stderr, "corvane-link: %s\n", why.c_str());
+      return 1;
+    }
+  }
   int stopFd = dialup::OpenStopSignals();
   Arguments args;
-  if (!Parse(argc, argv, args)) {
-    std::fprintf(stderr,
-                 "usage: corvane-link --ready-fd N [--phonebook FILE] [--number NUMBER] [--] ENTRY\n"
-                 "corvane-link is started by the dial-up client; use corvane-dial up ENTRY.\n");
+  std::string wrong;
+  if (!Parse(argc, argv, args, wrong)) {
+    std::fprintf(stderr, "corvane-link: %s\n%s", wrong.c_str(), kUsage);
     return 2;
   }
-  auto books = args.phonebook.empty() ? dialup::DefaultPhonebooks()
-                                      : std::vector<std::string>{args.phonebook};
-  dialup::Lookup found = dialup::FindEntry(args.entry, books);
-  if (!found.entry) {
-    Refuse(args.readyFd, found.error, found.problem);
-    return 1;
+  dialup::Lookup found;
+  if (privileged) {
+    found = FindPrivileged(args);
+  } else {
+    auto books = args.phonebook.empty() ? dialup::DefaultPhonebooks()
+                                        : std::vector<std::string>{args.phonebook};
+    found = dialup::FindEntry(args.entry, books);
   }
+  if (!found.entry) return Refuse(args.readyFd, found.error, found.problem);
   if (args.numberGiven) found.entry->phone = args.number;
-  if (!found.entry->phone.empty() && !dialup::IsDialableNumber(found.entry->phone)) {
-    Refuse(args.readyFd, 87, "the phone number holds characters a modem cannot dial");
-    return 1;
-  }
-  std::string dir = dialup::RuntimeDirectory();
-  if (dir.empty()) {
-    Refuse(args.readyFd, 633, "no private runtime directory for link records");
-    return 1;
-  }
-  return dialup::RunConnection({*found.entry, dir, args.readyFd, stopFd});
+  if (!found.entry->phone.empty() && !dialup::IsDialableNumber(found.entry->phone))
+    return Refuse(args.readyFd, 87, "the phone number holds characters a modem cannot dial");
+  std::string problem;
+  std::string dir = dialup::RuntimeDirectory(&problem);
+  if (dir.empty()) return Refuse(args.readyFd, ERROR_PORT_NOT_AVAILABLE, problem);
+  return dialup::RunConnection({*found.entry, dir, args.readyFd, stopFd, getuid()});
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dialup/interrupt_hangup.h"
 #include "dialup/phonebook.h"
 #include "install_layout/install_layout.h"
 #include "win32/ras.h"
@@ -24,6 +25,7 @@ struct LinkClient::Attachment {
   std::string dir;
   std::uint64_t attempt = 0;  // 0: the attempt failed before a process ran
   DWORD localError = 0;
+  pid_t ownPid = 0;  // the connection process of an attempt this client started
   int watch = -1;  // inotify on the runtime directory
   bool reported = false;
   LinkStatus last;
@@ -54,8 +56,9 @@ bool IsLive(const std::string& dir, const LinkRecord& r) {
 }
 
 // Starts the connection process detached: a new session, stdin and stdout on
-// /dev/null, stderr kept for its one line of complaint, and a double fork so
-// that it is nobody's zombie. Returns the read end of its ready pipe.
+// /dev/null, stderr kept for its one line of complaint (unless quiet), the
+// ready pipe on descriptor 3, and a double fork so that it is nobody's
+// zombie. Returns the read end of its ready pipe.
 int SpawnConnection(const std::string& helper, const DialRequest& request) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
@@ -77,10 +80,17 @@ int SpawnConnection(const std::string& helper, const DialRequest& request) {
   if (child == 0) {
     setsid();
     if (fork() != 0) _exit(0);
+    // The pipe may have been given a number from 0 to 3 itself (when this
+    // process started with a standard descriptor closed): move it clear of
+    // them first. dup2 onto 3 then also drops the close-on-exec flag, which
+    // a descriptor that was already 3 would have kept.
+    int ready = fcntl(pipeFds[1], F_DUPFD, 10);
     int null = open("/dev/null", O_RDWR);
+    if (ready < 0 || null < 0) _exit(127);
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
-    dup2(pipeFds[1], 3);
+    if (request.quiet || fcntl(STDERR_FILENO, F_GETFD) == -1) dup2(null, STDERR_FILENO);
+    dup2(ready, 3);
     close_range(4, ~0U, 0);
     sigset_t none;
     sigemptyset(&none);
@@ -131,9 +141,10 @@ LinkHandle LinkClient::Add(Attachment a) {
   return handle;
 }
 
-DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle) {
+DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle, std::string* problem) {
   *handle = 0;
-  auto failed = [&](DWORD error, const std::string& entry) {
+  auto failed = [&](DWORD error, const std::string& entry, const std::string& why) {
+    if (problem) *problem = why;
     Attachment a;
     a.entry = entry;
     a.localError = error;
@@ -143,49 +154,63 @@ DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle) {
   auto books = request.phonebook.empty() ? DefaultPhonebooks()
                                          : std::vector<std::string>{request.phonebook};
   Lookup found = FindEntry(request.entry, books);
-  if (!found.entry) {
-    std::fprintf(stderr, "corvane: %s\n", found.problem.c_str());
-    return failed(found.error, request.entry);
-  }
+  if (!found.entry) return failed(found.error, request.entry, found.problem);
   const std::string& name = found.entry->name;
-  std::string dir = RuntimeDirectory();
-  if (dir.empty()) {
-    std::fprintf(stderr, "corvane: no private runtime directory for link records\n");
-    return failed(ERROR_PORT_NOT_AVAILABLE, name);
-  }
-  auto attach = [&](std::uint64_t attempt) {
+  auto attach = [&](const std::string& dir, std::uint64_t attempt, pid_t ownPid) {
     Attachment a;
     a.entry = name;
     a.dir = dir;
     a.attempt = attempt;
+    a.ownPid = ownPid;
     a.watch = WatchDirectory(dir);
+    ArmInterruptHangUp(ownPid);
     *handle = Add(std::move(a));
     return DWORD{0};
   };
-  if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(r->attempt);
+  // A live link of this entry, wherever this user's shell recorded it.
+  for (const std::string& dir : RecordDirectories()) {
+    if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(dir, r->attempt, 0);
+  }
+  std::string why;
+  std::string dir = RuntimeDirectory(&why);
+  if (dir.empty()) return failed(ERROR_PORT_NOT_AVAILABLE, name, why);
 
   std::string helper = FindConnectionHelper();
   if (access(helper.c_str(), X_OK) != 0) {
-    std::fprintf(stderr, "corvane: the connection program %s is missing or not executable\n",
-                 helper.empty() ? "corvane-link" : helper.c_str());
-    return failed(ERROR_PORT_NOT_AVAILABLE, name);
+    return failed(ERROR_PORT_NOT_AVAILABLE, name,
+                  "the connection program " + (helper.empty() ? std::string("corvane-link") : helper) +
+                      " is missing or not executable");
   }
   int ready = SpawnConnection(helper, request);
-  if (ready < 0) return failed(ERROR_PORT_NOT_AVAILABLE, name);
+  if (ready < 0) return failed(ERROR_PORT_NOT_AVAILABLE, name, "cannot start " + helper);
   std::string reply = ReadReply(ready, 10000);
-  if (reply.starts_with("ok ")) return attach(std::strtoull(reply.c_str() + 3, nullptr, 10));
-  if (reply == "busy") return ERROR_PORT_ALREADY_OPEN;
+  if (reply.starts_with("ok ")) {
+    std::uint64_t attempt = std::strtoull(reply.c_str() + 3, nullptr, 10);
+    // The process published its record before it answered.
+    auto r = ReadRecord(dir, name);
+    return attach(dir, attempt, r && r->attempt == attempt ? r->pid : 0);
+  }
+  if (reply == "busy") {
+    if (problem) *problem = "the line of " + name + " is in use by another program";
+    return ERROR_PORT_ALREADY_OPEN;
+  }
   if (reply == "entry-busy") {
     // Another dialler started this entry a moment ago: share its link.
     for (int tries = 0; tries < 100; ++tries) {
-      if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(r->attempt);
+      if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(dir, r->attempt, 0);
       usleep(10000);
     }
+    if (problem) *problem = "another dialler holds " + name;
     return ERROR_PORT_ALREADY_OPEN;
   }
-  if (reply.starts_with("error "))
-    return failed(static_cast<DWORD>(std::strtoul(reply.c_str() + 6, nullptr, 10)), name);
-  return failed(ERROR_PORT_NOT_AVAILABLE, name);
+  if (reply.starts_with("error ")) {
+    // "error CODE SENTENCE": the connection process refused before it began.
+    char* rest = nullptr;
+    DWORD code = static_cast<DWORD>(std::strtoul(reply.c_str() + 6, &rest, 10));
+    std::string sentence = rest && *rest == ' ' ? std::string(rest + 1) : std::string();
+    return failed(code, name, sentence);
+  }
+  return failed(ERROR_PORT_NOT_AVAILABLE, name, helper + " ended without a word");
 }
 
 LinkStatus LinkClient::Current(Attachment& a) {
@@ -239,6 +264,10 @@ DWORD LinkClient::Status(LinkHandle handle, LinkStatus* status, int maxWaitMs) {
     usleep(static_cast<useconds_t>(maxWaitMs) * 1000);
     now = Current(*a);
   }
+  // Up or over: from here on an interrupt of the dialler leaves it alone.
+  if (now.state == RASCS_Connected || now.state == RASCS_Disconnected ||
+      (now.error != 0 && now.error != PENDING))
+    DisarmInterruptHangUp(a->ownPid);
   a->last = now;
   a->reported = true;
   *status = now;
@@ -254,6 +283,7 @@ DWORD LinkClient::HangUp(LinkHandle handle) {
     a = it->second;
     handles_.erase(it);
   }
+  DisarmInterruptHangUp(a->ownPid);
   if (a->attempt != 0) {
     auto r = ReadRecord(a->dir, a->entry);
     if (r && r->attempt == a->attempt && r->pid > 0 && ConnectionProcessAlive(a->dir, a->entry))
@@ -275,7 +305,7 @@ std::string FindConnectionHelper() {
 }
 
 DWORD HangUpEntry(const std::string& entry, int waitMs) {
-  std::string dir = RuntimeDirectory();
+  std::string dir = DirectoryOfEntry(entry);
   if (dir.empty()) return ERROR_NO_CONNECTION;
   auto r = ReadRecord(dir, entry);
   if (!r || r->pid <= 0 || !ConnectionProcessAlive(dir, entry)) return ERROR_NO_CONNECTION;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -30,11 +32,58 @@ std::string EntryKey(const std::string& entryName) {
   return key;
 }
 
-bool EnsurePrivateDirectory(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+std::string Owner(uid_t uid) {
+  if (passwd* pw = getpwuid(uid)) return pw->pw_name;
+  return "uid " + std::to_string(uid);
+}
+
+// A folder only this user can write to: a directory (not a link to one),
+// owned by the user, with no access for group or others.
+bool IsPrivateFolder(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+}
+
+// mkdir fails when the name exists, so a folder it made is ours; one that
+// was there already must prove it is. Someone else's is refused, never
+// reused or removed: that is for its owner or root to decide.
+bool EnsurePrivateFolder(const std::string& path, std::string* problem) {
+  bool made = mkdir(path.c_str(), 0700) == 0;
+  if (!made && errno != EEXIST) {
+    if (problem) *problem = "cannot make the folder for link records " + path + ": " + std::strerror(errno);
+    return false;
+  }
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return st.st_uid == geteuid();
+  if (lstat(path.c_str(), &st) != 0) {
+    if (problem) *problem = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (IsPrivateFolder(st)) return true;
+  if (problem) {
+    if (st.st_uid != getuid()) {
+      *problem = "the folder for link records " + path + " belongs to " + Owner(st.st_uid) +
+                 ", not to you; someone else made it first (remove it as root)";
+    } else {
+      *problem = "the folder for link records " + path +
+                 " is not a private folder (it must be a directory of mode 0700)";
+    }
+  }
+  return false;
+}
+
+// /run/user/<uid> as logind makes it: the user's own, closed to others.
+bool HasLoginRuntimeFolder(std::string& path) {
+  path = "/run/user/" + std::to_string(getuid());
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && IsPrivateFolder(st);
+}
+
+std::vector<std::string> CandidateFolders() {
+  if (getuid() == 0) return {"/run/corvane"};
+  std::vector<std::string> folders;
+  std::string login;
+  if (HasLoginRuntimeFolder(login)) folders.push_back(login + "/corvane");
+  folders.push_back("/tmp/corvane-" + std::to_string(getuid()));
+  return folders;
 }
 
 // Values are single lines; an entry or device name with a line break in it
@@ -61,6 +110,7 @@ std::string SerializeRecord(const LinkRecord& r) {
       << "\nstate=" << r.state << "\nerror=" << r.error << "\ndevicetype=" << OneLine(r.deviceType)
       << "\ndevice=" << OneLine(r.device) << "\ninterface=" << OneLine(r.interface)
       << "\nlocal=" << OneLine(r.local) << "\nremote=" << OneLine(r.remote)
+      << "\nproblem=" << OneLine(r.problem)
       << "\nchanged=" << r.changedNs << "\n";
   return out.str();
 }
@@ -86,6 +136,7 @@ std::optional<LinkRecord> ParseRecord(const std::string& text) {
     else if (key == "interface") r.interface = value;
     else if (key == "local") r.local = value;
     else if (key == "remote") r.remote = value;
+    else if (key == "problem") r.problem = value;
     else if (key == "changed") r.changedNs = static_cast<std::int64_t>(number());
   }
   if (!haveState || r.entry.empty()) return std::nullopt;
@@ -96,16 +147,27 @@ bool IsFinished(const LinkRecord& r) {
   return r.state == RASCS_Disconnected || (r.error != 0 && r.error != PENDING);
 }
 
-std::string RuntimeDirectory() {
-  std::string base;
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') {
-    base = std::string(xdg) + "/corvane";
-  } else if (geteuid() == 0) {
-    base = "/run/corvane";
-  } else {
-    base = "/tmp/corvane-" + std::to_string(geteuid());
+std::string RuntimeDirectory(std::string* problem) {
+  std::string path = CandidateFolders().front();
+  return EnsurePrivateFolder(path, problem) ? path : std::string();
+}
+
+std::vector<std::string> RecordDirectories() {
+  std::vector<std::string> found;
+  for (const std::string& path : CandidateFolders()) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && IsPrivateFolder(st)) found.push_back(path);
   }
-  return EnsurePrivateDirectory(base) ? base : std::string();
+  return found;
+}
+
+std::string DirectoryOfEntry(const std::string& entryName) {
+  std::string withRecord;
+  for (const std::string& dir : RecordDirectories()) {
+    if (ConnectionProcessAlive(dir, entryName)) return dir;
+    if (withRecord.empty() && ReadRecord(dir, entryName)) withRecord = dir;
+  }
+  return withRecord;
 }
 
 std::string StatePath(const std::string& dir, const std::string& entryName) {
@@ -114,6 +176,10 @@ std::string StatePath(const std::string& dir, const std::string& entryName) {
 
 std::string LockPath(const std::string& dir, const std::string& entryName) {
   return dir + "/" + EntryKey(entryName) + ".lock";
+}
+
+std::string LogPath(const std::string& dir, const std::string& entryName) {
+  return dir + "/" + EntryKey(entryName) + ".log";
 }
 
 bool PublishRecord(const std::string& dir, const LinkRecord& record) {

@@ -28,11 +28,12 @@ std::string Upper(std::string s) {
 // Reads result lines (CR or LF terminated) from the modem.
 class ResultReader {
  public:
-  ResultReader(int lineFd, int stopFd, std::int64_t deadlineNs)
-      : lineFd_(lineFd), stopFd_(stopFd), deadlineNs_(deadlineNs) {}
+  ResultReader(int lineFd, int stopFd, std::int64_t deadlineNs, const ModemTranscript& transcript)
+      : lineFd_(lineFd), stopFd_(stopFd), deadlineNs_(deadlineNs), transcript_(transcript) {}
 
   // Sends a command and the CR that ends it.
   DWORD Send(const std::string& command) {
+    if (transcript_) transcript_("> " + command);
     return SendToLine(lineFd_, stopFd_, command + "\r", deadlineNs_);
   }
 
@@ -67,12 +68,15 @@ class ResultReader {
     if (end == std::string::npos) return std::nullopt;
     std::string line = pending_.substr(0, end);
     pending_.erase(0, end + 1);
-    return Trimmed(line);
+    line = Trimmed(line);
+    if (transcript_ && !line.empty()) transcript_("< " + line);
+    return line;
   }
 
   int lineFd_;
   int stopFd_;
   std::int64_t deadlineNs_;
+  const ModemTranscript& transcript_;
   std::string pending_;
 };
 
@@ -108,8 +112,8 @@ bool IsDialableNumber(const std::string& number) {
 }
 
 DWORD DialModem(int lineFd, int stopFd, const std::string& init, const std::string& number,
-                std::int64_t deadlineNs) {
-  ResultReader modem(lineFd, stopFd, deadlineNs);
+                std::int64_t deadlineNs, const ModemTranscript& transcript) {
+  ResultReader modem(lineFd, stopFd, deadlineNs, transcript);
   if (!init.empty()) {
     if (DWORD error = modem.Send(init)) return error;
     if (DWORD error = modem.Await([&](const std::string& l) { return InitResult(l, init); }))

@@ -75,8 +75,28 @@ bool IsIPv4(const std::string& text) {
   return inet_pton(AF_INET, text.c_str(), &addr) == 1;
 }
 
+// A control character in a name (a CR above all) would not survive the
+// places a name travels: lines of link records and logs, terminals, the
+// launcher's settings file. Such names are refused, not altered.
+bool HasControlCharacter(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+  });
+}
+
+// The name as a message may show it: a control character as '?', so a
+// refusal of such a name cannot itself break a line.
+std::string Shown(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return shown;
+}
+
 Lookup Invalid(DWORD error, const Section& section, const std::string& what) {
-  return {std::nullopt, error, "phonebook entry [" + section.name + "]: " + what};
+  return {std::nullopt, error, "phonebook entry [" + Shown(section.name) + "]: " + what};
 }
 
 // "10.1.0.0/16, 10.2.0.0/24": every item must be a network.
@@ -173,6 +193,9 @@ Lookup MakeEntry(const Section& section) {
   };
   Entry entry;
   entry.name = section.name;
+  if (HasControlCharacter(entry.name))
+    return Invalid(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, section,
+                   "entry names may not hold control characters");
   entry.device = get("device");
   if (entry.device.empty())
     return Invalid(ERROR_DEVICE_DOES_NOT_EXIST, section, "no device= line names the serial line");
@@ -239,6 +262,9 @@ Lookup FindEntryInText(const std::string& name, const std::string& text) {
 Lookup FindEntry(const std::string& name, const std::vector<std::string>& phonebooks) {
   if (name.empty() || name.size() > RAS_MaxEntryName - 1)
     return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "entry names have 1 to 255 characters"};
+  if (HasControlCharacter(name))
+    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY,
+            "entry names may not hold control characters (a line break, a tab)"};
   for (const std::string& book : phonebooks) {
     Lookup found = FindEntryInText(name, ReadFile(book));
     if (!found.missing) return found;
@@ -252,7 +278,7 @@ std::vector<std::string> EntryNames(const std::vector<std::string>& phonebooks) 
     for (const Section& section : ParseSections(ReadFile(book))) {
       bool seen = std::any_of(names.begin(), names.end(),
                               [&](const std::string& n) { return SameEntryName(n, section.name); });
-      if (!seen) names.push_back(section.name);
+      if (!seen && !HasControlCharacter(section.name)) names.push_back(section.name);
     }
   }
   return names;

@@ -8,29 +8,69 @@
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "win32/ras.h"
 
 namespace dialup {
 namespace {
 
-std::string UserName() {
-  if (passwd* pw = getpwuid(geteuid())) return pw->pw_name;
-  return std::to_string(geteuid());
+std::string UserName(uid_t uid = geteuid()) {
+  if (passwd* pw = getpwuid(uid)) return pw->pw_name;
+  return std::to_string(uid);
 }
 
-std::string PermissionFix(const InterfaceConfig& c) {
+std::string Recipe(const InterfaceConfig& c, const std::string& name) {
+  return "ip tuntap add dev " + name + " mode tun user " + UserName() + " && ip addr add " +
+         c.local + " peer " + c.remote + " dev " + name + " && ip link set " + name + " mtu " +
+         std::to_string(c.mtu) + " up" +
+         (c.name.empty() ? " (and set interface=" + name + " in the phonebook entry)" : "");
+}
+
+std::string DeviceMode() {
+  struct stat st {};
+  if (stat("/dev/net/tun", &st) != 0) return "";
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+  return std::string(" (mode ") + mode + ")";
+}
+
+// Each refusal names the permission that is actually missing.
+std::string NoTunAccess() {
+  return "no access to /dev/net/tun" + DeviceMode() +
+         ": every user needs read and write access to it (Debian makes it 0666; as root: chmod "
+         "0666 /dev/net/tun)";
+}
+
+std::string NoNetAdminToCreate(const InterfaceConfig& c) {
   std::string name = c.name.empty() ? "sl0" : c.name;
   return "no permission to create network interface " + name +
-         "; run as root, give corvane-link cap_net_admin (setcap cap_net_admin+ep corvane-link), "
-         "or as root prepare a persistent one: ip tuntap add dev " + name + " mode tun user " +
-         UserName() + " && ip addr add " + c.local + " peer " + c.remote + " dev " + name +
-         " && ip link set " + name + " mtu " + std::to_string(c.mtu) + " up" +
-         (c.name.empty() ? " (and set interface=" + name + " in the phonebook entry)" : "");
+         " (that needs CAP_NET_ADMIN): dial as root, give corvane-link cap_net_admin (setcap "
+         "cap_net_admin+ep corvane-link) and use an entry of /etc/corvane/phonebook.ini, or as "
+         "root prepare a persistent one: " + Recipe(c, name);
+}
+
+std::string NotYourInterface(const std::string& name) {
+  std::string owner;
+  std::ifstream("/sys/class/net/" + name + "/owner") >> owner;
+  std::string whose = owner.empty() || owner == "-1"
+                          ? "it was made for no user"
+                          : "it was made for " + UserName(static_cast<uid_t>(std::stol(owner)));
+  return "the network interface " + name + " exists but you may not use it (" + whose +
+         "): as root, ip tuntap del dev " + name + " mode tun, then ip tuntap add dev " + name +
+         " mode tun user " + UserName();
+}
+
+std::string NoNetAdminToConfigure(const InterfaceConfig& c, const std::string& name) {
+  return "the network interface " + name + " is yours, but setting its addresses needs "
+         "CAP_NET_ADMIN: as root, ip addr add " + c.local + " peer " + c.remote + " dev " + name +
+         " && ip link set " + name + " mtu " + std::to_string(c.mtu) + " up";
 }
 
 sockaddr IPv4(const std::string& text) {
@@ -83,12 +123,12 @@ void TunInterface::Close() {
   fd_ = -1;
 }
 
-DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem) {
+DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, const Vet& vet) {
   fd_ = open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     int err = errno;
     if (err == EACCES || err == EPERM) {
-      problem = PermissionFix(config);
+      problem = NoTunAccess();
     } else {
       problem = std::string("/dev/net/tun: ") + std::strerror(err);
     }
@@ -99,13 +139,24 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem) 
   std::strncpy(req.ifr_name, config.name.empty() ? "sl%d" : config.name.c_str(), IFNAMSIZ - 1);
   if (ioctl(fd_, TUNSETIFF, &req) != 0) {
     int err = errno;
-    problem = err == EPERM || err == EACCES
-                  ? PermissionFix(config)
-                  : "cannot create network interface: " + std::string(std::strerror(err));
+    bool exists = !config.name.empty() && InterfaceExists(config.name);
+    problem = err != EPERM && err != EACCES
+                  ? "cannot create network interface: " + std::string(std::strerror(err))
+              : exists ? NotYourInterface(config.name)
+                       : NoNetAdminToCreate(config);
     Close();
     return ERROR_PORT_NOT_AVAILABLE;
   }
   name_ = req.ifr_name;
+  if (vet) {
+    ifreq now{};
+    unsigned flags = ioctl(fd_, TUNGETIFF, &now) == 0 ? static_cast<unsigned short>(now.ifr_flags) : 0;
+    if (std::string refusal = vet(name_, flags); !refusal.empty()) {
+      problem = refusal;
+      Close();
+      return ERROR_PORT_NOT_AVAILABLE;
+    }
+  }
   return Configure(config, problem);
 }
 
@@ -138,7 +189,7 @@ DWORD TunInterface::Configure(const InterfaceConfig& c, std::string& problem) {
   close(sock);
   if (ok) return 0;
   problem = err == EPERM || err == EACCES
-                ? PermissionFix(c)
+                ? NoNetAdminToConfigure(c, name_)
                 : "cannot configure " + name_ + ": " + std::string(std::strerror(err));
   Close();
   return ERROR_PORT_NOT_AVAILABLE;

@@ -16,10 +16,9 @@ void LinkTest::SetUp() {
     if (corvane::testing::SkippingForbidden()) FAIL() << why << " (CI=true: not skipping)";
     GTEST_SKIP() << why;
   }
+  records_ = std::make_unique<testbed::PrivateRecordFolder>();
   home_ = std::make_unique<testbed::TempTree>();
   config_ = std::make_unique<testbed::ScopedEnv>("XDG_CONFIG_HOME", home_->path() + "/config");
-  runtime_ = std::make_unique<testbed::ScopedEnv>("XDG_RUNTIME_DIR", home_->path() + "/run");
-  home_->Write("run/.keep", "");
   phonebook_ = "config/corvane/phonebook.ini";
   home_->Write(phonebook_, "; written by the test\n");
   pc_ = std::make_unique<testbed::NetNamespace>("pc");
@@ -33,9 +32,9 @@ void LinkTest::TearDown() {
   deviceNs_.reset();
   inPc_.reset();
   pc_.reset();
-  runtime_.reset();
   config_.reset();
   home_.reset();
+  records_.reset();
 }
 
 testbed::PtyLine& LinkTest::Line() {

@@ -10,6 +10,7 @@
 
 #include "dialup/link_record.h"
 #include "link_testbed.h"
+#include "private_records.h"
 #include "win32/ras.h"
 
 namespace dialup::testing {
@@ -47,8 +48,9 @@ class LinkTest : public ::testing::Test {
   bool WaitUntilDown(const std::string& entry, int limitMs = 5000) const;
   static std::string ProgramBeside(const std::string& name);
 
+  std::unique_ptr<testbed::PrivateRecordFolder> records_;
   std::unique_ptr<testbed::TempTree> home_;
-  std::unique_ptr<testbed::ScopedEnv> config_, runtime_;
+  std::unique_ptr<testbed::ScopedEnv> config_;
   std::unique_ptr<testbed::NetNamespace> pc_;
   std::unique_ptr<testbed::InNamespace> inPc_;
   std::string phonebook_;

@@ -175,6 +175,27 @@ TEST_F(PhonebookFiles, EntryNamesUpTo255Characters) {
   EXPECT_FALSE(dialup::FindEntry("", {book}).entry);
 }
 
+// A CR in a name dialled but was never found again by status or hang-up:
+// names with control characters are refused, in the file and when asked for.
+TEST_F(PhonebookFiles, NamesWithControlCharactersAreRefused) {
+  std::string book = Write("ctl.ini", "[Lab\rOne]\ndevice=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\n"
+                                      "[Tab\there]\ndevice=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\n"
+                                      "[Plain]\ndevice=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\n");
+  for (const char* name : {"Lab\rOne", "Tab\there", "Plain\n", "Bell\a"}) {
+    SCOPED_TRACE(name);
+    auto found = dialup::FindEntry(name, {book});
+    EXPECT_FALSE(found.entry);
+    EXPECT_FALSE(found.missing);
+    EXPECT_EQ(found.error, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
+    EXPECT_NE(found.problem.find("control characters"), std::string::npos) << found.problem;
+    EXPECT_EQ(found.problem.find_first_of("\r\n\t\a"), std::string::npos) << found.problem;
+  }
+  EXPECT_EQ(dialup::EntryNames({book}), (std::vector<std::string>{"Plain"}));
+  auto inFile = dialup::FindEntryInText("Lab\rOne", "[Lab\rOne]\ndevice=/dev/x\n");
+  EXPECT_FALSE(inFile.entry);
+  EXPECT_EQ(inFile.problem.find('\r'), std::string::npos) << inFile.problem;
+}
+
 TEST(PhonebookLocations, PerUserFromXdgConfigHomeThenEtc) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   std::string saved = old ? old : "";

@@ -20,6 +20,7 @@
 
 #include "ci_policy.h"
 #include "netns.h"
+#include "private_records.h"
 #include "pty_program.h"
 
 namespace corvane::testing {
@@ -84,8 +85,6 @@ class LauncherInTerminal : public ::testing::Test {
     launcherDir_ = root_ / "launcher";
     fs::create_directories(launcherDir_);
     fs::create_directories(root_ / "config" / "corvane");
-    fs::create_directories(root_ / "run");
-    fs::permissions(root_ / "run", fs::perms::owner_all);
     std::string browser = std::string("\\\"") + PAGE_FETCHER + "\\\" \\\"" + PagePath().string() + "\\\" %1";
     Write(root_ / "config" / "corvane" / "registry.reg",
           "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.html]\r\n@=\"htmlfile\"\r\n\r\n"
@@ -115,7 +114,7 @@ class LauncherInTerminal : public ::testing::Test {
   fs::path PagePath() const { return root_ / "page.out"; }
 
   std::vector<std::string> Environment() const {
-    return {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_RUNTIME_DIR=" + (root_ / "run").string()};
+    return {"XDG_CONFIG_HOME=" + (root_ / "config").string()};
   }
 
   // The device in a namespace of its own, on a fresh pty line, and a phonebook
@@ -127,6 +126,12 @@ class LauncherInTerminal : public ::testing::Test {
       GTEST_SKIP() << why;
     }
     links_ = true;
+    // Root's links are recorded in /run/corvane: the test's own, empty one.
+    try {
+      records_ = std::make_unique<dialup::testbed::PrivateRecordFolder>();
+    } catch (const std::exception& e) {
+      FAIL() << e.what();
+    }
     for (const char* side : {"pc", "dev"}) {
       try {
         namespaces_.push_back(std::make_unique<netns::Namespace>(side));
@@ -199,6 +204,7 @@ class LauncherInTerminal : public ::testing::Test {
   fs::path root_;
   fs::path launcherDir_;
   bool links_ = false;
+  std::unique_ptr<dialup::testbed::PrivateRecordFolder> records_;
   std::vector<std::unique_ptr<netns::Namespace>> namespaces_;
   pid_t device_ = -1;
 };

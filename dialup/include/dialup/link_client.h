@@ -18,6 +18,10 @@ struct DialRequest {
   std::string entry;
   std::string phonebook;  // empty: the per-user, then the system-wide phonebook
   std::string number;     // empty: the entry's own number
+  // The connection process says why an attempt failed on stderr (for a
+  // launcher started from a terminal); a caller that reports the failure
+  // itself, from the record's problem, asks it to stay quiet.
+  bool quiet = false;
 };
 
 struct LinkStatus {
@@ -36,8 +40,12 @@ class LinkClient {
 
   // Returns at once, leaving a handle in `handle` unless the line is held by
   // another process (602) or nothing could be started. An entry that already
-  // has a live link gets a handle to that link.
-  DWORD Dial(const DialRequest& request, LinkHandle* handle);
+  // has a live link gets a handle to that link. Why nothing could be started
+  // goes to `problem` (one sentence), when given.
+  //
+  // Until an attempt this call started is up or over, an interrupt of this
+  // process (SIGINT, SIGTERM, SIGHUP) hangs it up.
+  DWORD Dial(const DialRequest& request, LinkHandle* handle, std::string* problem = nullptr);
 
   // The link's state and error. When neither changed since the last query
   // on this handle, waits up to `maxWaitMs` for the next change.
@@ -64,8 +72,9 @@ LinkClient& TheLinkClient();
 // only when the running program's own file cannot be found.
 std::string FindConnectionHelper();
 
-// Ends the live link of an entry and waits (up to `waitMs`) until it is
-// down. 0, or ERROR_NO_CONNECTION (668) when the entry has no live link.
+// Ends the live link of an entry, in any of this user's record folders, and
+// waits (up to `waitMs`) until it is down. 0, or ERROR_NO_CONNECTION (668)
+// when the entry has no live link.
 DWORD HangUpEntry(const std::string& entry, int waitMs = 5000);
 
 }  // namespace dialup

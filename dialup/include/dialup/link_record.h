@@ -28,6 +28,7 @@ struct LinkRecord {
   std::string interface;
   std::string local;
   std::string remote;
+  std::string problem;  // the sentence that says why the attempt failed
   std::int64_t changedNs = 0;  // CLOCK_MONOTONIC time of this change
 };
 
@@ -37,13 +38,27 @@ std::optional<LinkRecord> ParseRecord(const std::string& text);
 // True once the attempt is over: disconnected, or failed with an error.
 bool IsFinished(const LinkRecord& record);
 
-// $XDG_RUNTIME_DIR/corvane, else /run/corvane for root, else
-// /tmp/corvane-<uid>. Created (mode 0700) when missing; empty when it cannot
-// be created or belongs to someone else.
-std::string RuntimeDirectory();
+// The folder where this user's new links are recorded: /run/corvane for
+// root; /run/user/<uid>/corvane when the login manager made /run/user/<uid>
+// for this user; else /tmp/corvane-<uid>. Found from the real user id alone
+// (no environment), so every shell of the user finds the same one. Created
+// (mode 0700) when missing; empty, with the reason in `problem`, when it
+// cannot be made or a folder of that name is not this user's own.
+std::string RuntimeDirectory(std::string* problem = nullptr);
+
+// Every one of this user's folders that exists and is the user's own, the
+// one above first: a link recorded while /run/user/<uid> did not exist is
+// still found once it does, and the other way round.
+std::vector<std::string> RecordDirectories();
+
+// The folder holding a live link of `entry`, else the first of
+// RecordDirectories() holding any record of it, else "".
+std::string DirectoryOfEntry(const std::string& entryName);
 
 std::string StatePath(const std::string& dir, const std::string& entryName);
 std::string LockPath(const std::string& dir, const std::string& entryName);
+// The log of the entry's last attempt, beside its record.
+std::string LogPath(const std::string& dir, const std::string& entryName);
 
 // Writes the record beside its final name, then renames it into place.
 bool PublishRecord(const std::string& dir, const LinkRecord& record);

@@ -1,6 +1,7 @@
 // Dialling through a Hayes-compatible modem on the line.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,8 +22,10 @@ bool IsDialableNumber(const std::string& number);
 // Sends the init string (answered by OK), then ATDT<number>, and waits for
 // the result until deadlineNs. 0 on CONNECT, else a RAS error: 678 when
 // nothing answered in time, 631 when a hang-up was requested meanwhile,
-// 619 when the line went away.
+// 619 when the line went away. `transcript`, when given, hears each command
+// sent ("> ATZ") and each line the modem answered ("< OK").
+using ModemTranscript = std::function<void(const std::string&)>;
 DWORD DialModem(int lineFd, int stopFd, const std::string& init, const std::string& number,
-                std::int64_t deadlineNs);
+                std::int64_t deadlineNs, const ModemTranscript& transcript = {});
 
 }  // namespace dialup

@@ -1,6 +1,7 @@
 // The network interface a link's packets enter and leave the system by: a
 // TUN device (IFF_TUN | IFF_NO_PI) with point-to-point IPv4 addresses.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "win32/types.h"
@@ -24,7 +25,11 @@ class TunInterface {
   // Creates (or attaches to a persistent) interface, gives it the addresses
   // and the MTU and brings it up. 0, or a RAS error with a sentence for the
   // user in `problem` (for missing permission, the sentence names the fix).
-  DWORD Create(const InterfaceConfig& config, std::string& problem);
+  // `vet`, when given, sees the interface's name and its TUN flags (with
+  // IFF_PERSIST for one that existed before) before anything about it
+  // changes; a sentence it returns refuses the interface with that problem.
+  using Vet = std::function<std::string(const std::string& name, unsigned flags)>;
+  DWORD Create(const InterfaceConfig& config, std::string& problem, const Vet& vet = {});
 
   // Closing the descriptor removes an interface this process created.
   void Close();

@@ -1,6 +1,7 @@
 // RasDialA, RasGetConnectStatusA and RasHangUpA on top of the dial-up
 // service's client: the Win32 records in, the service's link status out.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -44,7 +45,11 @@ class RemoteAccessService final : public RemoteAccess {
     request.number = Field(params->szPhoneNumber, sizeof params->szPhoneNumber);
     if (phonebook) request.phonebook = Field(phonebook, 4096);
     dialup::LinkHandle link = 0;
-    DWORD result = client_.Dial(request, &link);
+    std::string problem;
+    DWORD result = client_.Dial(request, &link, &problem);
+    // A launcher shows only its own failure dialog; a terminal it was started
+    // from gets the reason.
+    if (!problem.empty()) std::fprintf(stderr, "corvane: %s\n", problem.c_str());
     *connection = ToHandle(link);
     // Without a notifier the caller expects the dial to be over on return.
     if (!notifier && link != 0 && result == 0) result = WaitForOutcome(link);

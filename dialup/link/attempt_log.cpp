@@ -1,0 +1,74 @@
+#include "attempt_log.h"
+
+#include <fcntl.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+
+#include "dialup/link_record.h"
+#include "dialup/ras_text.h"
+
+namespace dialup {
+namespace {
+
+std::string Timestamp() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[48];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+  return text;
+}
+
+// Modem answers and entry names are text from outside: a control character
+// must not start a forged line in the log or on a terminal that shows it.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+AttemptLog::~AttemptLog() {
+  if (fd_ >= 0) close(fd_);
+  closelog();
+}
+
+void AttemptLog::Open(const std::string& dir, const std::string& entryName) {
+  entry_ = Printable(entryName);
+  openlog("corvane-link", LOG_PID, LOG_DAEMON);
+  // The folder is the user's own (checked when it was found); O_NOFOLLOW
+  // still keeps a planted link from redirecting the write.
+  fd_ = open(LogPath(dir, entryName).c_str(),
+             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
+}
+
+void AttemptLog::Step(const std::string& text) { Line(LOG_INFO, text); }
+
+void AttemptLog::Error(const std::string& problem, DWORD error) {
+  Line(LOG_ERR, "failed: " + problem + " (" + ErrorText(error) + ", RAS error " +
+                    std::to_string(error) + ")");
+}
+
+void AttemptLog::Line(int priority, const std::string& text) {
+  std::string clean = Printable(text);
+  syslog(priority, "%s: %s", entry_.c_str(), clean.c_str());
+  if (fd_ < 0) return;
+  std::string line = Timestamp() + " " + clean + "\n";
+  (void)!write(fd_, line.data(), line.size());
+}
+
+}  // namespace dialup

@@ -1,0 +1,17 @@
+// The phonebook a privileged connection process may take entries from: the
+// system one, and only while no one but root can have written it.
+#pragma once
+#include <string>
+
+#include "dialup/phonebook.h"
+
+namespace dialup {
+
+constexpr const char* kSystemPhonebook = "/etc/corvane/phonebook.ini";
+
+// Finds `name` in `path` when the file and every folder above it belong to
+// root and nobody else may write them; otherwise a Lookup whose problem
+// names what is wrong (error 623, as for an entry that is not there).
+Lookup FindEntryInTrustedPhonebook(const std::string& name, const std::string& path);
+
+}  // namespace dialup

@@ -1,0 +1,163 @@
+// corvane-dial from a shell: its help and version, one line and a non-zero
+// status for every failure, the log of the last attempt, standard
+// descriptors that are closed, and links found from every shell.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+#include "dialup/link_client.h"
+#include "http_get.h"
+#include "link_fixture.h"
+
+namespace dialup::testing {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs a program with stdout and stderr apart, optionally with stdin closed
+// and with extra environment settings (NAME=VALUE, or NAME alone to unset).
+Outcome RunApart(const std::vector<std::string>& argv, bool closeStdin = false,
+                 const std::vector<std::string>& env = {}) {
+  char outPath[] = "/tmp/corvane-out-XXXXXX", errPath[] = "/tmp/corvane-err-XXXXXX";
+  int out = mkstemp(outPath), err = mkstemp(errPath);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    if (closeStdin) close(STDIN_FILENO);
+    for (const auto& e : env) {
+      auto eq = e.find('=');
+      eq == std::string::npos ? unsetenv(e.c_str())
+                              : setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  Outcome o;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  auto slurp = [](int fd) {
+    std::string text;
+    char buffer[4096];
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(fd);
+    return text;
+  };
+  o.out = slurp(out);
+  o.err = slurp(err);
+  unlink(outPath);
+  unlink(errPath);
+  return o;
+}
+
+std::size_t LineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+using DialCommand = LinkTest;
+
+TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
+  const std::string dial = ProgramBeside("corvane-dial");
+  const std::string link = FindConnectionHelper();
+  const std::string searched = "(searched " + home_->path() + "/config/corvane/phonebook.ini, "
+                               "/etc/corvane/phonebook.ini)";
+  struct Case {
+    std::vector<std::string> argv;
+    int status;
+    const char* out;  // what stdout holds, or what the one stderr line holds
+  };
+  for (const Case& c : {
+           Case{{dial, "--help"}, 0, "usage: corvane-dial status [ENTRY]"},
+           Case{{dial, "--version"}, 0, "corvane-dial 1."},
+           Case{{dial}, 2, "usage: corvane-dial"},
+           Case{{dial, "frob"}, 2, "corvane-dial: unknown command 'frob'; see corvane-dial --help"},
+           Case{{dial, "status", "Nope"}, 1, "corvane-dial: no such entry 'Nope' "},
+           Case{{dial, "up", "Nope"}, 1, "corvane-dial: no such entry 'Nope' "},
+           Case{{dial, "hangup", "Nope"}, 1, "corvane-dial: no such entry 'Nope' "},
+           Case{{dial, "log", "Nope"}, 1, "corvane-dial: no such entry 'Nope' "},
+           Case{{link, "-h"}, 2, "corvane-link: -h"},
+           Case{{link, "--ready-fd", "1", "Device"}, 2, "corvane-link: --ready-fd 1"},
+       }) {
+    SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);
+    Outcome o = RunApart(c.argv);
+    EXPECT_EQ(o.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(o.out.find(c.out), 0u) << o.out;
+      EXPECT_EQ(o.err, "");
+    } else if (c.argv.size() > 2 && c.argv[0] == dial) {
+      EXPECT_EQ(o.err, std::string(c.out) + searched + "\n");
+    } else {
+      EXPECT_EQ(o.err.find(c.out), 0u) << o.err;
+      if (c.argv.size() == 2 && c.argv[0] == dial) EXPECT_EQ(LineCount(o.err), 1u) << o.err;
+    }
+  }
+}
+
+// A failed dial says so once, naming the command that shows the attempt's
+// log: timestamped steps, the modem dialogue, the error and its RAS code.
+TEST_F(DialCommand, AFailedDialPointsToTheLogOfItsAttempt) {
+  testbed::FakeModem busy(Line().master(), "BUSY", 20);
+  AddEntry("Device", Line().slavePath(), "phone=5551234\ninit=ATZ\n");
+  Outcome up = RunApart({ProgramBeside("corvane-dial"), "up", "Device"});
+  EXPECT_EQ(up.status, 1);
+  EXPECT_EQ(LineCount(up.err), 1u) << up.err;
+  EXPECT_NE(up.err.find("RAS error 676; the attempt's log: corvane-dial log 'Device'"),
+            std::string::npos)
+      << up.err;
+
+  Outcome log = RunApart({ProgramBeside("corvane-dial"), "log", "Device"});
+  EXPECT_EQ(log.status, 0) << log.err;
+  const std::regex stamped(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} .+$)");
+  std::istringstream lines(log.out);
+  std::size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count)
+    EXPECT_TRUE(std::regex_match(line, stamped)) << line;
+  EXPECT_GE(count, 5u) << log.out;
+  for (const char* said : {"modem > ATZ", "modem < OK", "modem > ATDT5551234", "modem < BUSY",
+                           "failed: dialling 5551234 failed (", "RAS error 676)"})
+    EXPECT_NE(log.out.find(said), std::string::npos) << said << "\n" << log.out;
+}
+
+// Started with stdin closed, the reply pipe and the connection process's own
+// files must not be mixed up: the link comes up and carries traffic.
+TEST_F(DialCommand, AClosedStdinStillGivesAWorkingLink) {
+  const std::string page = "<html>closed stdin</html>\n";
+  StartDevice({{"/index.htm", page}});
+  AddEntry("Device", Line().slavePath());
+  Outcome up = RunApart({ProgramBeside("corvane-dial"), "up", "Device"}, /*closeStdin=*/true);
+  ASSERT_EQ(up.status, 0) << up.err;
+  EXPECT_EQ(testbed::HttpGet(std::string("http://") + kDeviceAddress + "/index.htm"), page);
+}
+
+// Where links are recorded does not depend on the shell's environment.
+TEST_F(DialCommand, StatusFromAnyShellListsEveryLink) {
+  StartDevice({{"/index.htm", "x"}});
+  AddEntry("Device", Line().slavePath());
+  HRASCONN handle;
+  Dial("Device", &handle);
+  ASSERT_EQ(PollLikeLauncher(handle).rasconnstate, RASCS_Connected);
+  for (const auto& env : std::vector<std::vector<std::string>>{
+           {"XDG_RUNTIME_DIR"}, {"XDG_RUNTIME_DIR=/nonexistent"}, {"XDG_RUNTIME_DIR=" + home_->path()}}) {
+    SCOPED_TRACE(env[0]);
+    Outcome all = RunApart({ProgramBeside("corvane-dial"), "status"}, false, env);
+    EXPECT_NE(all.out.find("Device: connected on "), std::string::npos) << all.out;
+    Outcome one = RunApart({ProgramBeside("corvane-dial"), "status", "Device"}, false, env);
+    EXPECT_EQ(one.status, 0) << one.out;
+  }
+  RasHangUpA(handle);
+}
+
+}  // namespace
+}  // namespace dialup::testing

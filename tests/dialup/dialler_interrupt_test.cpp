@@ -1,0 +1,134 @@
+// Interrupting a dialler (Ctrl-C, SIGTERM, a closed terminal) while its own
+// attempt is dialling hangs that attempt up; an attempt another dialler
+// started is left alone.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "link_fixture.h"
+
+namespace dialup::testing {
+namespace {
+
+// A program in the background, its stdout and stderr on a pipe.
+class Background {
+ public:
+  explicit Background(const std::vector<std::string>& argv) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      dup2(out[1], STDERR_FILENO);
+      std::vector<char*> args;
+      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(out[1]);
+    out_ = out[0];
+  }
+  ~Background() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    if (out_ >= 0) close(out_);
+  }
+
+  // Reads its output until `text` shows (true) or it ends or 10 s pass.
+  bool WaitFor(const std::string& text) {
+    std::int64_t deadline = MonotonicNs() + 10'000'000'000;
+    while (output_.find(text) == std::string::npos) {
+      int left = static_cast<int>((deadline - MonotonicNs()) / 1000000);
+      pollfd p{out_, POLLIN, 0};
+      if (left <= 0 || poll(&p, 1, left) <= 0) return false;
+      char buffer[512];
+      ssize_t n = read(out_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  std::string output_;
+};
+
+using DiallerInterrupt = LinkTest;
+
+TEST_F(DiallerInterrupt, CorvaneDialUpHangsUpItsOwnAttemptOnEachSignal) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    testbed::PtyLine line;
+    testbed::FakeModem silent(line.master(), "");
+    std::string entry = std::string("Dialling ") + strsignal(sig);
+    AddEntry(entry, line.slavePath(), "phone=5551234\n");
+    Background dial({ProgramBeside("corvane-dial"), "up", entry});
+    ASSERT_TRUE(dial.WaitFor(": dialling")) << dial.output();
+    dial.Signal(sig);
+    int status = dial.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(WaitUntilDown(entry)) << "the interrupted dial was left running";
+    auto record = Record(entry);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->error, ERROR_USER_DISCONNECTION);
+  }
+}
+
+// corvane-dial up joins an attempt that a launcher started; interrupting
+// corvane-dial must not end the launcher's attempt.
+TEST_F(DiallerInterrupt, AnAttemptAnotherDiallerStartedIsLeftAlone) {
+  testbed::FakeModem silent(Line().master(), "");
+  AddEntry("Device", Line().slavePath(), "phone=5551234\n");
+  HRASCONN handle;
+  Dial("Device", &handle);
+  ASSERT_NE(handle, nullptr);
+  Background dial({ProgramBeside("corvane-dial"), "up", "Device"});
+  ASSERT_TRUE(dial.WaitFor("Device: dialling")) << dial.output();
+  dial.Signal(SIGINT);
+  dial.Wait();
+  EXPECT_FALSE(WaitUntilDown("Device", 500)) << "another dialler's attempt was hung up";
+  EXPECT_EQ(Status(handle).dwError, 0u);
+  RasHangUpA(handle);
+  EXPECT_TRUE(WaitUntilDown("Device"));
+}
+
+// The launcher's way (RasDialA in the process): a SIGTERM while it polls
+// hangs its attempt up before the process ends.
+TEST_F(DiallerInterrupt, ALauncherEndedWhileDiallingHangsItsAttemptUp) {
+  testbed::FakeModem silent(Line().master(), "");
+  AddEntry("Device", Line().slavePath(), "phone=5551234\n");
+  pid_t child = fork();
+  if (child == 0) {
+    HRASCONN handle;
+    Dial("Device", &handle);
+    for (int polls = 0; polls < 1000 && Status(handle).rasconnstate != RASCS_ConnectDevice; ++polls) {
+    }
+    raise(SIGTERM);
+    _exit(0);  // not reached: the signal ends the process
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WaitUntilDown("Device"));
+  auto record = Record("Device");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->error, ERROR_USER_DISCONNECTION);
+}
+
+}  // namespace
+}  // namespace dialup::testing

@@ -1,0 +1,70 @@
+// Whoever dials (root here), a link takes no interface it did not make for
+// its user, and no address or route that belongs to another interface: the
+// attempt is refused with the conflict named, and the machine's interfaces
+// and routes stay as they were.
+#include "link_fixture.h"
+
+namespace dialup::testing {
+namespace {
+
+using LinkClaims = LinkTest;
+
+TEST_F(LinkClaims, AnotherInterfacesAddressRouteOrTunIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> arrange;  // ip commands
+    const char* extra;
+    const char* says;
+  };
+  const std::vector<std::string> dummy = {"link", "add", "cvlan0", "type", "veth", "peer", "name", "cvlan1"};
+  const std::vector<std::string> up = {"link", "set", "cvlan0", "up"};
+  for (const Case& c : {
+           Case{"a persistent interface root made for something else",
+                {{"tuntap", "add", "dev", "victim0", "mode", "tun"},
+                 {"addr", "add", "10.99.0.1/32", "dev", "victim0"}},
+                "interface=victim0\n",
+                "the network interface victim0 already exists and is not yours"},
+           Case{"the remote address inside another interface's network",
+                {dummy, {"addr", "add", "10.213.7.200/24", "dev", "cvlan0"}, up},
+                "",
+                "a route to 10.213.7.0/24 through cvlan0 already covers the remote address "
+                "10.213.7.2"},
+           Case{"the local address on another interface",
+                {dummy, {"addr", "add", std::string(kPcAddress) + "/32", "dev", "cvlan0"}, up},
+                "",
+                "the local address 10.213.7.1 already belongs to cvlan0"},
+           Case{"the remote address on another interface",
+                {dummy, {"addr", "add", std::string(kDeviceAddress) + "/32", "dev", "cvlan0"}, up},
+                "",
+                "the remote address 10.213.7.2 already belongs to cvlan0"},
+       }) {
+    SCOPED_TRACE(c.what);
+    for (const auto& args : c.arrange) {
+      std::vector<std::string> argv = {"ip"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      ASSERT_EQ(testbed::Run(argv), 0) << argv[1];
+    }
+    std::string entry = std::string("Claim ") + c.what;
+    AddEntry(entry, Line().slavePath(), c.extra);
+    std::string before, after, output;
+    testbed::Run({"ip", "-4", "addr", "show"}, &before);
+    std::string routes, routesAfter;
+    testbed::Run({"ip", "-4", "route", "show", "table", "all"}, &routes);
+    // As a login in the namespace would run it: with the namespace's /sys.
+    int status = testbed::Run({"ip", "netns", "exec", pc_->name(), ProgramBeside("corvane-dial"),
+                               "up", entry},
+                              &output);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_NE(output.find("RAS error 633"), std::string::npos) << output;
+    testbed::Run({"ip", "-4", "addr", "show"}, &after);
+    testbed::Run({"ip", "-4", "route", "show", "table", "all"}, &routesAfter);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(routesAfter, routes);
+    testbed::Run({"ip", "link", "del", "victim0"});
+    testbed::Run({"ip", "link", "del", "cvlan0"});
+  }
+}
+
+}  // namespace
+}  // namespace dialup::testing

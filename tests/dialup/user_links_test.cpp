@@ -1,0 +1,256 @@
+// Dials by an ordinary user of the machine, made by the test: through a copy
+// of corvane-link that has more privilege than its user (cap_net_admin, or
+// setuid root), and through the README's recipe without any privilege.
+// Whoever dials, a link takes no interface, address or route of someone else.
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "dialup/link_record.h"
+#include "http_get.h"
+#include "link_fixture.h"
+#include "user_bench.h"
+
+namespace dialup::testing {
+namespace {
+
+const std::string kPage = "<html>ordinary user's link</html>\n";
+const std::string kPageUrl = std::string("http://") + kDeviceAddress + "/index.htm";
+
+std::string EntryText(const std::string& name, const std::string& device,
+                      const std::string& extra = "") {
+  return "[" + name + "]\ndevice=" + device + "\nlocal=" + kPcAddress + "\nremote=" +
+         kDeviceAddress + "\n" + extra;
+}
+
+std::string Ip(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"ip"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string output;
+  testbed::Run(argv, &output);
+  return output;
+}
+
+// The capability sets of a running process, "CapPrm ... CapEff ...".
+std::string CapabilitiesOf(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line, caps;
+  while (std::getline(status, line)) {
+    if (line.starts_with("CapPrm:") || line.starts_with("CapEff:")) caps += line + "\n";
+  }
+  return caps;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class UserLinks : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    user_ = std::make_unique<testbed::TestUser>(std::vector<std::string>{"dialout"});
+    tools_ = std::make_unique<testbed::UserTools>();
+    tools_->WriteAs("home/config/corvane/phonebook.ini", "; the user's own\n", user_->uid(),
+                    user_->gid());
+    // As Debian ships them: /dev/net/tun open to all, serial lines to dialout.
+    SetTunMode(0666);
+    FreshLine();
+  }
+
+  // A new line to a new device, as Debian gives serial lines: to dialout.
+  void FreshLine() {
+    device_.reset();
+    line_.reset();
+    StartDevice({{"/index.htm", kPage}});
+    group* dialout = getgrnam("dialout");
+    ASSERT_TRUE(dialout);
+    ASSERT_EQ(chown(Line().slavePath().c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(chmod(Line().slavePath().c_str(), 0660), 0);
+  }
+
+  void SetTunMode(mode_t mode) {
+    tun_.reset();  // the one mounted last is the one unmounted first
+    tun_ = std::make_unique<testbed::TunDeviceMode>(mode);
+  }
+
+  void TearDown() override {
+    if (user_) {
+      // The user's links end before the user does.
+      for (const auto& entry : dialled_) user_->Run(pc_->name(), {tools_->dial(), "hangup", entry}, Env());
+    }
+    tun_.reset();
+    tools_.reset();
+    user_.reset();
+    LinkTest::TearDown();
+  }
+
+  std::vector<std::string> Env() const {
+    return {"HOME=" + tools_->path() + "/home", "XDG_CONFIG_HOME=" + tools_->path() + "/home/config",
+            "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+  }
+
+  void WriteUserPhonebook(const std::string& text) const {
+    tools_->WriteAs("home/config/corvane/phonebook.ini", text, user_->uid(), user_->gid());
+  }
+
+  // corvane-dial as the user; its exit status, and stdout and stderr together.
+  int Dial(const std::vector<std::string>& args, std::string* output = nullptr) {
+    std::vector<std::string> argv = {tools_->dial()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    if (args.size() == 2 && args[0] == "up") dialled_.push_back(args[1]);
+    return user_->Run(pc_->name(), argv, Env(), output);
+  }
+
+  std::optional<LinkRecord> UserRecord(const std::string& entry) const {
+    return ReadRecord("/tmp/corvane-" + std::to_string(user_->uid()), entry);
+  }
+
+  std::unique_ptr<testbed::TestUser> user_;
+  std::unique_ptr<testbed::UserTools> tools_;
+  std::unique_ptr<testbed::TunDeviceMode> tun_;
+  std::vector<std::string> dialled_;
+};
+
+// With cap_net_admin (or setuid root) on corvane-link, a user dials the
+// entries root wrote; the link then runs with no capability left.
+TEST_F(UserLinks, APrivilegedLinkDialsRootsEntryThenHoldsNoCapability) {
+  for (bool setuid : {false, true}) {
+    SCOPED_TRACE(setuid ? "setuid root" : "file capability");
+    tools_ = std::make_unique<testbed::UserTools>();
+    FreshLine();
+    setuid ? tools_->SetUidLink() : tools_->GrantLink("cap_net_admin+ep");
+    testbed::SystemPhonebook system(EntryText("Device", Line().slavePath()));
+
+    std::string output;
+    ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+    auto record = UserRecord("Device");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->state, RASCS_Connected);
+    EXPECT_EQ(CapabilitiesOf(record->pid), "CapPrm:\t0000000000000000\nCapEff:\t0000000000000000\n");
+    struct stat st {};
+    ASSERT_EQ(stat(("/proc/" + std::to_string(record->pid)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user_->uid()) << "the link runs as the user who dialled";
+    EXPECT_EQ(testbed::HttpGet(kPageUrl), kPage);
+    EXPECT_EQ(Dial({"hangup", "Device"}, &output), 0) << output;
+  }
+}
+
+// The attack: under privilege, the user's own phonebook (any remote
+// address) is refused with one line, and no route of the machine moves.
+// Nor is a system phonebook that someone other than root could have written.
+TEST_F(UserLinks, APrivilegedLinkRefusesEntriesRootDidNotWrite) {
+  tools_->GrantLink("cap_net_admin+ep");
+  struct Case {
+    const char* what;
+    std::string systemBook;
+    mode_t mode;
+    const char* says;
+  };
+  WriteUserPhonebook(EntryText("Mine", Line().slavePath()));
+  for (const Case& c :
+       {Case{"the user's own entry", EntryText("Other", Line().slavePath()), 0644,
+             "takes entries only from /etc/corvane/phonebook.ini, which has no entry 'Mine'"},
+        Case{"a system phonebook everyone may write", EntryText("Mine", Line().slavePath()), 0666,
+             "/etc/corvane/phonebook.ini is writable by every user"}}) {
+    SCOPED_TRACE(c.what);
+    testbed::SystemPhonebook system(c.systemBook, c.mode);
+    std::string routes = Ip({"-4", "route", "show", "table", "all"});
+    std::string output;
+    EXPECT_NE(Dial({"up", "Mine"}, &output), 0);
+    auto lines = Lines(output);
+    ASSERT_EQ(lines.size(), 1u) << output;
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("error 623"), std::string::npos) << lines[0];
+    EXPECT_EQ(Ip({"-4", "route", "show", "table", "all"}), routes);
+  }
+}
+
+// The README's way without privilege: in dialout, and a persistent
+// interface root made for the user with the link's addresses.
+TEST_F(UserLinks, TheReadmeRecipeGivesAnOrdinaryUserALink) {
+  Ip({"tuntap", "add", "dev", "slu0", "mode", "tun", "user", user_->name()});
+  Ip({"addr", "add", kPcAddress, "peer", kDeviceAddress, "dev", "slu0"});
+  Ip({"link", "set", "slu0", "mtu", "1006", "up"});
+  WriteUserPhonebook(EntryText("Device", Line().slavePath(), "interface=slu0\n"));
+  std::string output;
+  ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+  EXPECT_EQ(testbed::HttpGet(kPageUrl), kPage);
+  EXPECT_EQ(Dial({"hangup", "Device"}, &output), 0) << output;
+  Ip({"tuntap", "del", "dev", "slu0", "mode", "tun"});
+}
+
+// /tmp/corvane-UID is where a user without a login's /run/user/UID keeps
+// link records. One that someone else made first is refused, never used;
+// the user's own is made private.
+TEST_F(UserLinks, ARecordFolderSomeoneElseMadeIsRefused) {
+  WriteUserPhonebook(EntryText("Device", Line().slavePath()));
+  const std::string folder = "/tmp/corvane-" + std::to_string(user_->uid());
+  ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+  chmod(folder.c_str(), 0777);
+  std::string output;
+  EXPECT_NE(Dial({"up", "Device"}, &output), 0);
+  auto lines = Lines(output);
+  ASSERT_EQ(lines.size(), 1u) << output;
+  EXPECT_NE(lines[0].find("the folder for link records " + folder + " belongs to root, not to you"),
+            std::string::npos)
+      << lines[0];
+  ASSERT_EQ(rmdir(folder.c_str()), 0);
+
+  Ip({"tuntap", "add", "dev", "slu0", "mode", "tun", "user", user_->name()});
+  Ip({"addr", "add", kPcAddress, "peer", kDeviceAddress, "dev", "slu0"});
+  Ip({"link", "set", "slu0", "mtu", "1006", "up"});
+  WriteUserPhonebook(EntryText("Device", Line().slavePath(), "interface=slu0\n"));
+  ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+  struct stat st {};
+  ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_uid, user_->uid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(Dial({"hangup", "Device"}, &output), 0) << output;
+  Ip({"tuntap", "del", "dev", "slu0", "mode", "tun"});
+}
+
+// Each missing permission is named as what it is, with its fix.
+TEST_F(UserLinks, EachMissingPermissionIsNamed) {
+  Ip({"tuntap", "add", "dev", "rootsl0", "mode", "tun"});
+  struct Case {
+    const char* what;
+    std::string extra;
+    std::function<void()> arrange;
+    const char* says;
+  };
+  for (const Case& c :
+       {Case{"/dev/net/tun closed", "", [&] { SetTunMode(0600); },
+             "no access to /dev/net/tun (mode 0600)"},
+        Case{"no interface and no capability", "", [] {}, "needs CAP_NET_ADMIN"},
+        Case{"root's interface", "interface=rootsl0\n", [] {},
+             "rootsl0 already exists and is not yours: it was made for no user"},
+        Case{"a serial line of another group", "",
+             [&] { ASSERT_EQ(chown(Line().slavePath().c_str(), 0, 0), 0); },
+             "no read and write access to the serial line"}}) {
+    SCOPED_TRACE(c.what);
+    SetTunMode(0666);
+    FreshLine();
+    c.arrange();
+    WriteUserPhonebook(EntryText("Device", Line().slavePath(), c.extra));
+    std::string output;
+    EXPECT_NE(Dial({"up", "Device"}, &output), 0);
+    auto lines = Lines(output);
+    // Progress lines on stdout, then the one failure line.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find(c.says), std::string::npos) << output;
+  }
+  Ip({"tuntap", "del", "dev", "rootsl0", "mode", "tun"});
+}
+
+}  // namespace
+}  // namespace dialup::testing
