@@ -100,7 +100,9 @@ TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
       EXPECT_EQ(o.err, std::string(c.out) + searched + "\n");
     } else {
       EXPECT_EQ(o.err.find(c.out), 0u) << o.err;
-      if (c.argv.size() == 2 && c.argv[0] == dial) EXPECT_EQ(LineCount(o.err), 1u) << o.err;
+      if (c.argv.size() == 2 && c.argv[0] == dial) {
+        EXPECT_EQ(LineCount(o.err), 1u) << o.err;
+      }
     }
   }
 }

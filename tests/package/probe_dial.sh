@@ -6,12 +6,15 @@
 #   probe_dial CORVANE_DIAL SCRATCH_DIR
 probe_dial() {
   local dial=$1 scratch=$2
-  mkdir -p "$scratch/config/corvane" "$scratch/run"
-  chmod 700 "$scratch/run"
+  mkdir -p "$scratch/config/corvane"
   printf '[Probe]\ndevice=%s/no-such-tty\nlocal=10.213.77.1\nremote=10.213.77.2\n' "$scratch" \
     >"$scratch/config/corvane/phonebook.ini"
   local said
-  said=$(XDG_CONFIG_HOME=$scratch/config XDG_RUNTIME_DIR=$scratch/run "$dial" up Probe 2>&1) && {
+  # Root's links are recorded in /run/corvane: the probe's goes to a private
+  # one, in a mount namespace of its own, and leaves nothing on the machine.
+  mkdir -p /run/corvane
+  said=$(XDG_CONFIG_HOME=$scratch/config unshare --mount --propagation private \
+           sh -c 'mount -t tmpfs -o mode=0700 corvane-probe /run/corvane && exec "$0" up Probe' "$dial" 2>&1) && {
     echo "FAIL: $dial up Probe succeeded on a serial device that does not exist"
     return 1
   }
