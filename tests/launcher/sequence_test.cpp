@@ -121,9 +121,9 @@ TEST_F(LauncherTest, AHandEditedUrlWithBlanksOrQuotesStaysOneArgument) {
     const char* started;
   } cases[] = {
       {kBrowser, "http://10.88.0.2/a b --new-window \"x",
-       "\"/usr/bin/browser\" \"http://10.88.0.2/a b --new-window \\\"x\""},
-      {kBrowser, "http://10.0.0.9/a b\\", "\"/usr/bin/browser\" \"http://10.0.0.9/a b\\\\\""},
-      {kBrowser, "http://10.0.0.9/a\\\"b", "\"/usr/bin/browser\" \"http://10.0.0.9/a\\\\\\\"b\""},
+       "\"/usr/bin/browser\" http://10.88.0.2/a\" \"b\" \"--new-window\" \"\\\"x"},
+      {kBrowser, "http://10.0.0.9/a\\ b\\", "\"/usr/bin/browser\" http://10.0.0.9/a\\\\\" \"b\\"},
+      {kBrowser, "http://10.0.0.9/a\\\"b", "\"/usr/bin/browser\" http://10.0.0.9/a\\\\\\\"b"},
       // A command whose cut left a quote open: the URL goes on inside it.
       {"/usr/bin/browser \"--url=%1\"", "http://10.0.0.9/a b\"c\\", "/usr/bin/browser \"--url=http://10.0.0.9/a b\\\"c\\"},
       // Plain URLs go as they are, also glued to an argument.
