@@ -14,6 +14,20 @@ namespace basics_test {
 
 inline constexpr uid_t kNobody = 65534;
 
+// The address sanitizer reserves its shadow memory up front, so a limit on
+// the address space stops it from starting; its own allocator limit applies.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 struct ChildLimits {
   bool asNobody = false;   // drop root to nobody first (nothing changes for others)
   unsigned seconds = 10;   // killed after this long
@@ -27,7 +41,7 @@ inline int RunInChild(const std::function<int()>& body, ChildLimits limits = {})
   if (child < 0) return -1;
   if (child == 0) {
     ::alarm(limits.seconds);
-    if (limits.memoryBytes) {
+    if (limits.memoryBytes && !kUnderAddressSanitizer) {
       const struct rlimit memory = {limits.memoryBytes, limits.memoryBytes};
       ::setrlimit(RLIMIT_AS, &memory);
     }
