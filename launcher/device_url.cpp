@@ -20,3 +20,11 @@ BOOL HostOfDeviceUrl(const CString& url, CString& host) {
   CutAtFirstSlash(host);
   return schemeAccepted;
 }
+
+BOOL IsUrlText(const CString& url) {
+  for (const char* c = url; *c != '\0'; ++c) {
+    const unsigned char byte = static_cast<unsigned char>(*c);
+    if (byte <= ' ' || byte == 0x7f || byte == '"') return FALSE;
+  }
+  return TRUE;
+}

@@ -41,7 +41,7 @@ void CDeviceUrlDlg::RefuseEntry() {
 void CDeviceUrlDlg::OnOK() {
   UpdateData(TRUE);
   CString host;
-  if (!HostOfDeviceUrl(m_strDevURL, host) || !IsValidIPAddress(host)) {
+  if (!IsUrlText(m_strDevURL) || !HostOfDeviceUrl(m_strDevURL, host) || !IsValidIPAddress(host)) {
     RefuseEntry();
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "command_line_argument.h"
 #include "dial_stage.h"
 #include "launcher_dlg.h"
 #include "no_browser_dlg.h"
@@ -49,9 +50,10 @@ BOOL CLauncherApp::InitInstance() {
   if (!haveBrowser) return FALSE;  // the warning told the user to start one by hand
 
   // The URL goes right behind the command (whose cut kept the blank before
-  // the placeholder). The whole line is started however long it is.
-  CString commandLine = browserCommand;
-  commandLine += ReadSetting("DevURL");
+  // the placeholder). The whole line is started however long it is. A URL
+  // edited by hand in the settings file may hold blanks or quotes: it is
+  // quoted so that the browser still gets it as one argument.
+  CString commandLine = WithArgumentAppended(browserCommand, ReadSetting("DevURL"));
   WinExec(commandLine, SW_SHOW);
   return FALSE;  // the link stays up
 }

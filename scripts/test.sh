@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # One command: sets up a fresh Debian 12 machine (as root), builds everything
 # and runs every test. BUILD_DIR chooses the build folder (default: build/).
+# Then a second build with clang in $BUILD_DIR/sanitize runs the unit and
+# sequence tests under the address and undefined-behaviour sanitizers, and
+# each libFuzzer target for a few seconds (CORVANE_FUZZ_SECONDS, default 4).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
+sanitize=$build/sanitize
 
 "$root/scripts/install-packages.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 # Serially: the network tests make namespaces and time their probes.
 ctest --test-dir "$build" --output-on-failure --timeout 600
+
+cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_SANITIZE=ON \
+  -DCORVANE_FUZZ_SECONDS="${CORVANE_FUZZ_SECONDS:-4}"
+cmake --build "$sanitize" -j"$(nproc)"
+ctest --test-dir "$sanitize" --output-on-failure --timeout 600

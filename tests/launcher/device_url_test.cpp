@@ -39,6 +39,12 @@ TEST_F(DeviceUrlTest, EntriesAreAcceptedOnlyWithAUsableHost) {
       {"10.0.0.1//x", nullptr},
       {"", nullptr},
       {"http://127.0.0.1/", nullptr},
+      // Not a URL at all: a pasted line break, blanks, quotes, control characters.
+      {"10.0.0.9/a\r\nconnName=Evil", nullptr},
+      {"http://10.88.0.2/a b --new-window \"x", nullptr},
+      {"http://10.0.0.1/\"x", nullptr},
+      {"http://10.0.0.1/a\tb", nullptr},
+      {"10.0.0.1/\x7f", nullptr},
   };
   for (const Entry& entry : entries) {
     TempDir files;

@@ -112,6 +112,34 @@ TEST_F(LauncherTest, ACommandWithoutPlaceholderGetsTheUrlGluedToItsLastArgument)
   ExpectInOrder({"WinExec \"/usr/bin/browser --url=http://10.0.0.9/index.htm\" 5"});
 }
 
+// Sound behaviour: a URL edited by hand to hold blanks or quotes still reaches
+// the browser as one argument, quoted by the command-line rules.
+TEST_F(LauncherTest, AHandEditedUrlWithBlanksOrQuotesStaysOneArgument) {
+  struct Case {
+    const char* command;
+    const char* url;
+    const char* started;
+  } cases[] = {
+      {kBrowser, "http://10.88.0.2/a b --new-window \"x",
+       "\"/usr/bin/browser\" http://10.88.0.2/a\" \"b\" \"--new-window\" \"\\\"x"},
+      {kBrowser, "http://10.0.0.9/a\\ b\\", "\"/usr/bin/browser\" http://10.0.0.9/a\\\\\" \"b\\"},
+      {kBrowser, "http://10.0.0.9/a\\\"b", "\"/usr/bin/browser\" http://10.0.0.9/a\\\\\\\"b"},
+      // A command whose cut left a quote open: the URL goes on inside it.
+      {"/usr/bin/browser \"--url=%1\"", "http://10.0.0.9/a b\"c\\", "/usr/bin/browser \"--url=http://10.0.0.9/a b\\\"c\\"},
+      // Plain URLs go as they are, also glued to an argument.
+      {"/usr/bin/browser --url=", "http://10.0.0.9/a\\b", "/usr/bin/browser --url=http://10.0.0.9/a\\b"},
+  };
+  for (const Case& c : cases) {
+    processes.commandLines.clear();
+    SetBrowserCommand(c.command);
+    dir.Write("current.cfg", std::string("[init]\nconnName=Device\nDevIP=10.0.0.9\nDevURL=") + c.url + "\n");
+    script.InDialog(IDD_LAUNCHER_DIALOG, {user::Press(IDOK)});
+    Run();
+    ASSERT_EQ(processes.commandLines.size(), 1u) << c.url;
+    EXPECT_EQ(processes.commandLines[0], c.started) << c.url;
+  }
+}
+
 // Sound behaviour: a command and URL together longer than 255 characters are
 // started whole, neither cut nor overflowing a buffer.
 TEST_F(LauncherTest, ALongCommandLineIsStartedWhole) {

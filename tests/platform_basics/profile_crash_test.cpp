@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -88,6 +89,11 @@ TEST(ProfileCrash, KilledWriterNeverLeavesABrokenFile) {
   }
   // Every round saved at least once before its kill.
   EXPECT_EQ(roundsWithProgress, kKills);
+  // The next save clears away the temporary files the killed saves left.
+  ASSERT_TRUE(WritePrivateProfileStringA("init", "DevURL", "http://10.0.0.2/", path.c_str()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "scratch_directory.h"
@@ -7,6 +8,7 @@
 
 namespace {
 
+using basics_test::ReadFile;
 using basics_test::ScratchDirectory;
 using basics_test::WriteFile;
 
@@ -97,6 +99,28 @@ TEST(ProfileRead, BackslashesSeparateDirectories) {
   char buffer[256];
   GetPrivateProfileStringA("init", "DevIP", nullptr, buffer, sizeof buffer, windowsPath.c_str());
   EXPECT_STREQ(buffer, "10.1.2.3");
+}
+
+// A backslash in the name of the current directory is part of that name; only
+// the separators added behind it are converted.
+TEST(ProfileRead, BackslashInTheCurrentDirectoryNameIsKept) {
+  ScratchDirectory scratch;
+  std::filesystem::create_directories(scratch.path() / "a" / "b");
+  const std::filesystem::path folder = scratch.path() / "a\\b";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  char here[256];
+  GetCurrentDirectoryA(sizeof here, here);
+  const std::string windowsPath = std::string(here) + "\\current.cfg";
+  const BOOL written = WritePrivateProfileStringA("init", "DevIP", "10.1.2.3", windowsPath.c_str());
+  char buffer[256];
+  GetPrivateProfileStringA("init", "DevIP", nullptr, buffer, sizeof buffer, windowsPath.c_str());
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(written);
+  EXPECT_STREQ(buffer, "10.1.2.3");
+  EXPECT_EQ(ReadFile((folder / "current.cfg").string()), "[init]\r\nDevIP=10.1.2.3\r\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "a" / "b" / "current.cfg"));
 }
 
 TEST(ProfileRead, NullNamesListSectionsAndKeys) {

@@ -124,6 +124,11 @@ TEST_F(ProfileWrite, RefusesTextThatWouldAddLines) {
       {"init", "a=b", "x"},
       {"in]it", "k", "x"},
       {"in\nit", "k", "x"},
+      // Lines that would read back as a section header, a comment or another name.
+      {"init", "[init]", "x"},
+      {"init", ";DevURL", "x"},
+      {"init", " DevURL", "x"},
+      {" init", "DevURL", "x"},
   };
   for (const auto& c : cases) {
     SetLastError(0);
@@ -131,6 +136,30 @@ TEST_F(ProfileWrite, RefusesTextThatWouldAddLines) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   }
   EXPECT_EQ(ReadFile(Path()), kFixture);
+}
+
+// A last line that ends in a bare CR keeps its bytes and its meaning when a
+// line is added behind it, and the added line reads back.
+TEST_F(ProfileWrite, LastLineEndingInABareCarriageReturn) {
+  struct Case {
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {"[init]\r\nconnName=Device Link\r", "[init]\r\nconnName=Device Link\r\nDevURL=x\r\n"},
+      {"[init\r", "[init\r\nDevURL=x\r\n"},
+      {"[other]\nconnName=Device Link\r", "[other]\nconnName=Device Link\r\n[init]\nDevURL=x\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(Path(), c.before);
+    ASSERT_TRUE(WritePrivateProfileStringA("init", "DevURL", "x", Path().c_str()));
+    EXPECT_EQ(ReadFile(Path()), c.after) << c.before;
+    char value[256];
+    GetPrivateProfileStringA("init", "DevURL", nullptr, value, sizeof value, Path().c_str());
+    EXPECT_STREQ(value, "x") << c.before;
+  }
+  char connName[256];
+  GetPrivateProfileStringA("other", "connName", nullptr, connName, sizeof connName, Path().c_str());
+  EXPECT_STREQ(connName, "Device Link");
 }
 
 TEST_F(ProfileWrite, UnreadableTargetIsNeverReplaced) {

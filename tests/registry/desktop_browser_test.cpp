@@ -105,6 +105,21 @@ TEST_F(DesktopTest, SkipsEntriesThatCannotStartABrowser) {
   EXPECT_EQ(DesktopBrowserCommand(desktop), "\"" + (root_ / "bin/good").string() + "\" --new-window \"%1\"");
 }
 
+// The dashes of an ID may stand for subdirectories, but never for a climb out
+// of the applications folder: a planted entry beside it is not found.
+TEST_F(DesktopTest, IdsNeverNameAFileOutsideTheApplicationsFolders) {
+  Program("good");
+  Program("evil");
+  const fs::path apps = root_ / "local/applications";
+  Entry(apps / "vendor", "good.desktop", "Exec=good %u\n");
+  Entry(root_ / "local/elsewhere", "evil.desktop", "Exec=evil %u\n");
+  Entry(root_ / "local", "evil.desktop", "Exec=evil %u\n");
+  Defaults(desktop.configHome / "mimeapps.list",
+           "text/html=vendor-..-..-elsewhere-evil.desktop;vendor-.-..-evil.desktop;..-evil.desktop;"
+           "vendor-good.desktop\n");
+  EXPECT_EQ(DesktopBrowserCommand(desktop), Command("good"));
+}
+
 TEST_F(DesktopTest, FallsBackToTheBrowserAlternativeAndElseFindsNone) {
   EXPECT_EQ(DesktopBrowserCommand(desktop), std::nullopt);
   const fs::path real = Program("real-browser");

@@ -226,5 +226,24 @@ TEST(MachineRegistry, SaysOnceWhereTheSampleHiveIsWhenNoHiveDefinesAnything) {
   }
 }
 
+// A key nested deeper than a registry holds is a line that cannot be read:
+// it is skipped with its values, and the tree never grows deep enough to
+// overflow the stack when it is taken down.
+TEST_F(HiveTest, KeysDeeperThanARegistryHoldsAreSkipped) {
+  std::string deepest = "HKEY_LOCAL_MACHINE";
+  for (std::size_t level = 0; level < kDeepestRegistryKey; ++level) deepest += "\\k";
+  std::string tooDeep = "HKEY_LOCAL_MACHINE";
+  for (int level = 0; level < 300000; ++level) tooDeep += "\\k";
+  Use({files.Write("deep.reg", "REGEDIT4\n[" + tooDeep + "]\n\"A\"=\"x\"\n[" + deepest + "]\n\"B\"=\"y\"\n")});
+  std::string deepestKey = "k";
+  for (std::size_t level = 1; level < kDeepestRegistryKey; ++level) deepestKey += "\\k";
+  using Result = std::variant<std::string, LONG>;
+  EXPECT_EQ(Read(deepestKey.c_str(), "B"), Result("y"));
+  EXPECT_EQ(Read(deepestKey.c_str(), "A"), Result(LONG{2}));
+  const RegScript script = ParseRegFile("REGEDIT4\n[" + tooDeep + "]\n");
+  ASSERT_EQ(script.skipped.size(), 1u);
+  EXPECT_EQ(script.skipped[0].line, 2);
+}
+
 }  // namespace
 }  // namespace platform

@@ -111,6 +111,9 @@ TEST(RegFileParser, ReadsEveryTextEncodingAsUtf8) {
       {"UTF-8", "REGEDIT4\r\n" + body},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + version5},
       {"ANSI", "REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n\"Name\"=\"caf\xE9 \x80\"\r\n"},
+      // A byte-order mark in front of text that is not UTF-8 after all.
+      {"ANSI behind a UTF-8 byte-order mark",
+       "\xEF\xBB\xBFREGEDIT4\r\n[HKEY_LOCAL_MACHINE\\Software\\Test]\r\n\"Name\"=\"caf\xE9 \x80\"\r\n"},
   };
   for (const auto& c : cases) {
     const RegScript script = ParseRegFile(c.file);

@@ -55,6 +55,10 @@ struct RegScript {
   std::vector<RegSkippedLine> skipped;
 };
 
+// The deepest key below a root that a registry holds, as on Windows. A key
+// line naming a deeper key cannot be read; nothing deeper is ever built.
+inline constexpr std::size_t kDeepestRegistryKey = 512;
+
 // Reads the bytes of a .reg file: REGEDIT4 (ANSI text) or version 5.00
 // (UTF-16 with a byte-order mark, or plain 8-bit text). Text comes out as
 // UTF-8, the encoding of everything else on this system, so a path read from

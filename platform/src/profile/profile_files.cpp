@@ -83,13 +83,11 @@ std::string_view DefaultValue(LPCSTR defaultValue) {
   return value;
 }
 
-// Text that would break the line structure of the file if written into it:
-// a line break anywhere, '=' in a key, ']' in a section name.
-bool BreaksLineStructure(LPCSTR section, LPCSTR key, LPCSTR value) {
-  auto has = [](LPCSTR s, const char* forbidden) {
-    return s != nullptr && std::strpbrk(s, forbidden) != nullptr;
-  };
-  return has(section, "\r\n]") || has(key, "\r\n=") || has(value, "\r\n");
+// Names and values the file's lines cannot hold as given (see
+// ProfileCanHoldKey); a null key or value deletes instead and is fine.
+bool CannotHold(LPCSTR section, LPCSTR key, LPCSTR value) {
+  return !ProfileCanHoldSection(section) || (key != nullptr && !ProfileCanHoldKey(key)) ||
+         (value != nullptr && !ProfileCanHoldValue(value));
 }
 
 class LinuxProfileFiles final : public ProfileFiles {
@@ -122,7 +120,7 @@ class LinuxProfileFiles final : public ProfileFiles {
   BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR path) override {
     // All null asks to flush a cache; there is none.
     if (section == nullptr && key == nullptr && value == nullptr) return TRUE;
-    if (section == nullptr || path == nullptr || BreaksLineStructure(section, key, value)) {
+    if (section == nullptr || path == nullptr || CannotHold(section, key, value)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }

@@ -102,7 +102,13 @@ std::string_view LineEndingOf(std::string_view text) {
   return newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
-bool EndsWithNewline(std::string_view text) { return !text.empty() && text.back() == '\n'; }
+// Ends the file's last line before something is added behind it. A last
+// line that stops at a bare CR already reads as ended there, so it only gets
+// the LF that makes it a whole line; its own bytes stay as they were.
+void EndLastLine(std::string& text, std::string_view eol) {
+  if (text.empty() || text.back() == '\n') return;
+  text.append(text.back() == '\r' ? "\n" : eol);
+}
 
 std::string Erase(std::string_view text, std::size_t begin, std::size_t end) {
   std::string result(text.substr(0, begin));
@@ -111,6 +117,19 @@ std::string Erase(std::string_view text, std::size_t begin, std::size_t end) {
 }
 
 }  // namespace
+
+bool ProfileCanHoldSection(std::string_view section) {
+  return section.find_first_of("\r\n]") == std::string_view::npos && Trim(section) == section;
+}
+
+bool ProfileCanHoldKey(std::string_view key) {
+  if (key.find_first_of("\r\n=") != std::string_view::npos || Trim(key) != key) return false;
+  return key.empty() || (key.front() != '[' && key.front() != ';');
+}
+
+bool ProfileCanHoldValue(std::string_view value) {
+  return value.find_first_of("\r\n") == std::string_view::npos;
+}
 
 std::optional<std::string> FindProfileValue(std::string_view text, std::string_view section,
                                             std::string_view key) {
@@ -158,7 +177,7 @@ std::string WithProfileValue(std::string_view text, std::string_view section, st
 
   if (!span) {
     std::string result(text);
-    if (!result.empty() && !EndsWithNewline(result)) result.append(eol);
+    EndLastLine(result, eol);
     result.append("[").append(section).append("]").append(eol);
     result.append(key).append("=").append(value).append(eol);
     return result;
@@ -178,7 +197,7 @@ std::string WithProfileValue(std::string_view text, std::string_view section, st
   while (last > span->header && Trim(lines[last].content).empty()) --last;
   const std::size_t insertAt = lines[last].end;
   std::string result(text.substr(0, insertAt));
-  if (!EndsWithNewline(result)) result.append(eol);
+  EndLastLine(result, eol);
   result.append(key).append("=").append(value).append(eol);
   result.append(text.substr(insertAt));
   return result;

@@ -9,6 +9,14 @@
 
 namespace platform::real {
 
+// Whether a name or value written into a line reads back as itself: no line
+// break anywhere; no ']' in a section name and no '=' in a key; no blank at
+// either end of a name, as reading trims it; no key that starts like a
+// section header or a comment.
+bool ProfileCanHoldSection(std::string_view section);
+bool ProfileCanHoldKey(std::string_view key);
+bool ProfileCanHoldValue(std::string_view value);
+
 // The value of `key` in `section`, with surrounding blanks and one matching
 // pair of outer quotes removed. Names match without regard to case; the first
 // section of that name and the first key in it win.

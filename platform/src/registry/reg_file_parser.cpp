@@ -176,6 +176,7 @@ std::variant<RegKeyPath, Failure> ParseKeyPath(std::string_view path) {
     path.remove_prefix(slash + 1);
   }
   if (parts.size() > 1 && parts.back().empty()) parts.pop_back();  // a trailing '\'
+  if (parts.size() - 1 > kDeepestRegistryKey) return Failure{"key nested deeper than a registry holds"};
   const auto root = RootNamed(parts.front());
   if (!root) return Failure{"key path does not start with a full root name such as HKEY_LOCAL_MACHINE"};
   RegKeyPath key{*root, {}};

@@ -91,7 +91,9 @@ std::string Utf16ToUtf8(std::string_view bytes, ByteOrder order) {
 std::string DecodeHiveText(std::string_view fileBytes) {
   if (StartsWith(fileBytes, "\xFF\xFE")) return Utf16ToUtf8(fileBytes.substr(2), ByteOrder::Little);
   if (StartsWith(fileBytes, "\xFE\xFF")) return Utf16ToUtf8(fileBytes.substr(2), ByteOrder::Big);
-  if (StartsWith(fileBytes, "\xEF\xBB\xBF")) return std::string(fileBytes.substr(3));
+  // A UTF-8 byte-order mark promises UTF-8; text that breaks the promise is
+  // read like any other text that is not UTF-8, so what comes out is UTF-8.
+  if (StartsWith(fileBytes, "\xEF\xBB\xBF")) fileBytes.remove_prefix(3);
   if (IsValidUtf8(fileBytes)) return std::string(fileBytes);
   return Cp1252ToUtf8(fileBytes);
 }

@@ -38,8 +38,10 @@ bool IsDirectory(const path& candidate) {
 std::optional<path> FindBelow(const path& directory, std::string_view rest) {
   if (IsFile(directory / std::string(rest))) return directory / std::string(rest);
   for (auto dash = rest.find('-'); dash != std::string_view::npos; dash = rest.find('-', dash + 1)) {
-    const path sub = directory / std::string(rest.substr(0, dash));
-    if (dash == 0 || !IsDirectory(sub)) continue;
+    const std::string_view part = rest.substr(0, dash);
+    // "." and ".." are no subdirectories: the walk only ever goes down.
+    if (part.empty() || part == "." || part == ".." || !IsDirectory(directory / std::string(part))) continue;
+    const path sub = directory / std::string(part);
     if (auto found = FindBelow(sub, rest.substr(dash + 1))) return found;
   }
   return std::nullopt;

@@ -1,0 +1,30 @@
+// Link records, the state files a connection process publishes. Property:
+// what is written is read back: a record that parses, written out, parses
+// into a record that is written and read back unchanged.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "dialup/link_record.h"
+#include "fuzz_check.h"
+
+namespace {
+
+bool Same(const dialup::LinkRecord& a, const dialup::LinkRecord& b) {
+  return a.entry == b.entry && a.pid == b.pid && a.attempt == b.attempt && a.state == b.state &&
+         a.error == b.error && a.deviceType == b.deviceType && a.device == b.device &&
+         a.interface == b.interface && a.local == b.local && a.remote == b.remote &&
+         a.changedNs == b.changedNs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto record = dialup::ParseRecord(std::string(reinterpret_cast<const char*>(data), size));
+  if (!record) return 0;
+  const auto written = dialup::ParseRecord(dialup::SerializeRecord(*record));
+  fuzz::Check(written.has_value(), "a record that was read can be written and read");
+  const auto again = dialup::ParseRecord(dialup::SerializeRecord(*written));
+  fuzz::Check(again && Same(*written, *again), "a written record is read back unchanged");
+  return 0;
+}
