@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "--version") {
-    std::printf("corvane-dial %s\n", CORVANE_VERSION);
+    std::printf("corvane-dial (Corvane) %s\n", CORVANE_VERSION);
     return 0;
   }
   std::string command = args[0];

@@ -80,7 +80,7 @@ TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
   };
   for (const Case& c : {
            Case{{dial, "--help"}, 0, "usage: corvane-dial status [ENTRY]"},
-           Case{{dial, "--version"}, 0, "corvane-dial 1."},
+           Case{{dial, "--version"}, 0, "corvane-dial (Corvane) 1."},
            Case{{dial}, 2, "usage: corvane-dial"},
            Case{{dial, "frob"}, 2, "corvane-dial: unknown command 'frob'; see corvane-dial --help"},
            Case{{dial, "status", "Nope"}, 1, "corvane-dial: no such entry 'Nope' "},

@@ -61,11 +61,14 @@ packages_installed=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
   fail "the files in /etc/corvane are not conffiles"
 
 # ---- run what was installed ----
-for program in dialgate readyscan; do
+for program in dialgate readyscan corvane-dial; do
   said=$("/usr/bin/$program" --version)
   [[ $said == "$program (Corvane) $version" ]] || fail "$program --version said: $said"
 done
 /usr/bin/corvane-dial --help >/dev/null || fail "corvane-dial --help failed"
+for page in dialgate install readyscan; do
+  [[ -s /usr/share/corvane/help/$page.html ]] || fail "the help page $page.html is not installed"
+done
 for page in dialgate.1 readyscan.1 corvane-dial.1 corvane-phonebook.5; do
   man -w "${page%.*}" >/dev/null 2>&1 || fail "man finds no ${page%.*}"
 done
