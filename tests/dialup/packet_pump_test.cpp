@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,9 +70,10 @@ Bytes Framed(const Bytes& content, bool leadingEnd = true) {
 class PumpBench {
  public:
   explicit PumpBench(dialup::PumpSettings settings) : settings_(std::move(settings)) {
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, line_);
-    socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, tun_);
-    pipe2(stop_, O_CLOEXEC);
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, line_) != 0 ||
+        socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, tun_) != 0 ||
+        pipe2(stop_, O_CLOEXEC) != 0)
+      throw std::runtime_error("no sockets for the pump bench");
     thread_ = std::thread([this] {
       dialup::RunPacketPump(line_[0], tun_[0], stop_[0], settings_, &counters_);
     });

@@ -1,6 +1,7 @@
 #include "window_manager.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 
 namespace corvane::guitest {
@@ -65,8 +65,13 @@ bool WindowManager::Start(const std::string& display, std::string& why) {
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    freopen("/dev/null", "w", stderr);
-    freopen("/dev/null", "w", stdout);
+    // Its chatter is noise in test logs, and it must not hold the test's
+    // output pipe open.
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      dup2(null, STDOUT_FILENO);
+    }
     setenv("DISPLAY", display.c_str(), 1);
     execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     _exit(127);
