@@ -12,16 +12,8 @@
 namespace corvane::guitest {
 namespace {
 
-class FrameworkDialogTest : public GuiTest {
+class FrameworkDialogTest : public LauncherDialogTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    res::SetCurrentModule(&LauncherResources());
-  }
-  void TearDown() override {
-    res::SetCurrentModule(nullptr);
-    GuiTest::TearDown();
-  }
 
   bool Centred(Window window) {
     const ui::Size screen = Windows().ScreenSize();

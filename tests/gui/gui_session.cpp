@@ -9,6 +9,7 @@
 
 #include "ci_policy.h"
 #include "framework/fltk_window_system.h"
+#include "resources.h"
 
 namespace corvane::guitest {
 
@@ -42,6 +43,16 @@ void GuiTest::SetUp() {
   if (Gui().windows && Gui().user) return;
   if (corvane::testing::SkippingForbidden()) FAIL() << "no X server for the GUI tests: " << why;
   GTEST_SKIP() << "no X server for the GUI tests: " << why;
+}
+
+void LauncherDialogTest::SetUp() {
+  GuiTest::SetUp();
+  res::SetCurrentModule(&LauncherResources());
+}
+
+void LauncherDialogTest::TearDown() {
+  res::SetCurrentModule(nullptr);
+  GuiTest::TearDown();
 }
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

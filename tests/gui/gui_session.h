@@ -46,6 +46,13 @@ class GuiTest : public ::testing::Test {
   XUser& User() { return *Gui().user; }
 };
 
+// A GUI test that opens the launcher's own dialogs through the framework.
+class LauncherDialogTest : public GuiTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Dispatches window events (as a modal loop would) until `done` or the time
 // is up; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done,

@@ -21,16 +21,8 @@ bool Has(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
 
-class WindowManagerTest : public GuiTest {
+class WindowManagerTest : public LauncherDialogTest {
  protected:
-  void SetUp() override {
-    GuiTest::SetUp();
-    res::SetCurrentModule(&LauncherResources());
-  }
-  void TearDown() override {
-    res::SetCurrentModule(nullptr);
-    GuiTest::TearDown();
-  }
 
   static std::string Caption(unsigned id) {
     return LauncherResources().FindDialog(static_cast<int>(id))->caption;

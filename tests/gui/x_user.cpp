@@ -183,78 +183,60 @@ Capture XUser::Grab(Window window) const {
 }
 
 std::optional<unsigned long> XUser::MotifFunctions(Window window) const {
-  const Atom hints = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
-  Atom type;
+  // Five longs of the property's own type: flags, functions, decorations, ...
+  const auto items = PropertyItems(window, "_MOTIF_WM_HINTS", AnyPropertyType, 5);
+  if (items.size() < 2) return std::nullopt;
+  return items[1];
+}
+
+std::vector<unsigned long> XUser::PropertyItems(Window window, const char* name, Atom type,
+                                                long most) const {
+  const Atom property = XInternAtom(display_, name, False);
+  Atom actualType;
   int format;
-  unsigned long items = 0, after = 0;
+  unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, window, hints, 0, 5, False, AnyPropertyType, &type, &format, &items,
-                         &after, &data) != Success || !data || items < 2) {
-    if (data) XFree(data);
-    return std::nullopt;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display_, window, property, 0, most, False, type, &actualType, &format, &count,
+                         &after, &data) == Success && data && format == 32) {
+    // Xlib hands 32-bit items over as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    items.assign(longs, longs + count);
   }
-  const unsigned long functions = reinterpret_cast<unsigned long*>(data)[1];
-  XFree(data);
-  return functions;
+  if (data) XFree(data);
+  return items;
+}
+
+std::vector<std::string> XUser::AtomNames(Window window, const char* property) const {
+  std::vector<std::string> names;
+  for (unsigned long atom : PropertyItems(window, property, XA_ATOM, 64)) {
+    if (char* name = XGetAtomName(display_, static_cast<Atom>(atom))) {
+      names.push_back(name);
+      XFree(name);
+    }
+  }
+  return names;
 }
 
 std::string XUser::WindowType(Window window) const {
-  const Atom property = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
-  Atom type;
-  int format;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::string name;
-  if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_ATOM, &type, &format, &items,
-                         &after, &data) == Success && data && items == 1) {
-    if (char* atomName = XGetAtomName(display_, reinterpret_cast<Atom*>(data)[0])) {
-      name = atomName;
-      XFree(atomName);
-    }
-  }
-  if (data) XFree(data);
-  return name;
+  const auto names = AtomNames(window, "_NET_WM_WINDOW_TYPE");
+  return names.size() == 1 ? names.front() : std::string();
 }
 
 std::vector<std::string> XUser::IconSizes(Window window) const {
-  const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
-  Atom type;
-  int format;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
+  const auto longs = PropertyItems(window, "_NET_WM_ICON", XA_CARDINAL, 1 << 20);
   std::vector<std::string> sizes;
-  if (XGetWindowProperty(display_, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
-                         &items, &after, &data) == Success && data) {
-    // Each picture: width, height, then width * height pixels (longs in Xlib).
-    const auto* longs = reinterpret_cast<const unsigned long*>(data);
-    for (unsigned long at = 0; at + 2 <= items;) {
-      const unsigned long w = longs[at], h = longs[at + 1];
-      sizes.push_back(std::to_string(w) + "x" + std::to_string(h));
-      at += 2 + w * h;
-    }
+  // Each picture: width, height, then width * height pixels.
+  for (std::size_t at = 0; at + 2 <= longs.size();) {
+    const unsigned long w = longs[at], h = longs[at + 1];
+    sizes.push_back(std::to_string(w) + "x" + std::to_string(h));
+    at += 2 + w * h;
   }
-  if (data) XFree(data);
   return sizes;
 }
 
 std::vector<std::string> XUser::AllowedActions(Window window) const {
-  const Atom property = XInternAtom(display_, "_NET_WM_ALLOWED_ACTIONS", False);
-  Atom type;
-  int format;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<std::string> actions;
-  if (XGetWindowProperty(display_, window, property, 0, 64, False, XA_ATOM, &type, &format, &items,
-                         &after, &data) == Success && data) {
-    for (unsigned long i = 0; i < items; ++i) {
-      if (char* name = XGetAtomName(display_, reinterpret_cast<Atom*>(data)[i])) {
-        actions.push_back(name);
-        XFree(name);
-      }
-    }
-  }
-  if (data) XFree(data);
-  return actions;
+  return AtomNames(window, "_NET_WM_ALLOWED_ACTIONS");
 }
 
 std::pair<std::string, std::string> XUser::Class(Window window) const {
@@ -269,17 +251,8 @@ std::pair<std::string, std::string> XUser::Class(Window window) const {
 }
 
 long XUser::Pid(Window window) const {
-  const Atom property = XInternAtom(display_, "_NET_WM_PID", False);
-  Atom type;
-  int format;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  long pid = 0;
-  if (XGetWindowProperty(display_, window, property, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                         &after, &data) == Success && data && items == 1)
-    pid = reinterpret_cast<long*>(data)[0];
-  if (data) XFree(data);
-  return pid;
+  const auto items = PropertyItems(window, "_NET_WM_PID", XA_CARDINAL, 1);
+  return items.size() == 1 ? static_cast<long>(items.front()) : 0;
 }
 
 Window XUser::TransientFor(Window window) const {

@@ -78,6 +78,10 @@ class XUser {
 
  private:
   void PressKeycode(KeyCode code, bool shift, bool control);
+  // A property's 32-bit items (at most `most`), empty when it is missing or
+  // of another type.
+  std::vector<unsigned long> PropertyItems(Window window, const char* name, Atom type, long most) const;
+  std::vector<std::string> AtomNames(Window window, const char* property) const;
 
   Display* display_;
 };
