@@ -1,26 +1,17 @@
 // The framework's entry point, as WinMain was the original framework's: it
 // finds the one application object, picks a window system, runs InitInstance
 // once, then ExitInstance, and ends the process.
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "framework/app.h"
 #include "platform/services.h"
+#include "program_path.h"
 #include "standard_options.h"
 #include "window_system_choice.h"
 #include "win32/user.h"
 
 namespace {
-
-std::string ProgramPath(const char* argv0) {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n > 0) return std::string(path, static_cast<std::size_t>(n));
-  return argv0 ? argv0 : "";
-}
 
 // Platform services that must tell the user something show it in a message box.
 void ShowUserNotice(HWND owner, const char* text, const char* caption) {
@@ -31,8 +22,8 @@ void ShowUserNotice(HWND owner, const char* text, const char* caption) {
 
 int main(int argc, char** argv) {
   CWinApp* app = AfxGetApp();
-  std::string program = ProgramPath(argc > 0 ? argv[0] : nullptr);
-  std::string name = program.substr(program.find_last_of('/') + 1);
+  std::string program = corvane::framework::ProgramPath(argc > 0 ? argv[0] : nullptr);
+  std::string name = program.substr(program.find_last_of(corvane::framework::kPathSeparators) + 1);
   if (auto status = corvane::framework::AnswerStandardOptions(argc, argv, {name, CORVANE_VERSION}))
     return *status;
   if (!app) {

@@ -4,6 +4,7 @@
 
 #include "dialog_site.h"
 #include "framework/dialog.h"
+#include "framework/path_separators.h"
 #include "win32/help.h"
 
 namespace {
@@ -63,13 +64,13 @@ namespace corvane::framework {
 
 void InitApplicationNames(CWinApp& app, const char* programPath) {
   std::string path = programPath ? programPath : "";
-  std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  std::string base = path.substr(path.find_last_of(kPathSeparators) == std::string::npos ? 0 : path.find_last_of(kPathSeparators) + 1);
   if (auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.erase(dot);
   ApplicationNames& names = Names();
   names.exeName = base;
   names.title = base;
   std::string stem = path;
-  if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > stem.find_last_of('/') + 1) stem.erase(dot);
+  if (auto dot = stem.rfind('.'); dot != std::string::npos && dot > stem.find_last_of(kPathSeparators) + 1) stem.erase(dot);
   names.helpFile = stem + ".hlp";
   app.m_pszExeName = names.exeName.c_str();
   app.m_pszHelpFilePath = names.helpFile.c_str();

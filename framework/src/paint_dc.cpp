@@ -5,6 +5,6 @@
 
 BOOL CDC::DrawIcon(int x, int y, HICON hIcon) { return ::DrawIcon(m_hDC, x, y, hIcon); }
 
-CPaintDC::CPaintDC(CWnd* pWnd) : wnd_(pWnd) { m_hDC = new HDC__{pWnd}; }
+CPaintDC::CPaintDC(CWnd* pWnd) : wnd_(pWnd) { m_hDC = corvane::framework::PaintHandle(pWnd); }
 
-CPaintDC::~CPaintDC() { delete m_hDC; }
+CPaintDC::~CPaintDC() = default;

@@ -18,15 +18,17 @@ int MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
 
 HICON LoadIconA(HINSTANCE, LPCSTR lpIconName) {
   // Icons are loaded once and live as long as the process, as shared icons do.
-  static std::map<const corvane::res::Picture*, HICON__> loaded;
+  static std::map<const corvane::res::Picture*, corvane::framework::Icon> loaded;
   const corvane::res::ResourceModule* module = corvane::res::CurrentModule();
   auto id = static_cast<int>(reinterpret_cast<ULONG_PTR>(lpIconName));
   const corvane::res::Picture* picture = module ? module->FindIcon(id) : nullptr;
   if (!picture) return nullptr;
-  if (auto found = loaded.find(picture); found != loaded.end()) return &found->second;
+  if (auto found = loaded.find(picture); found != loaded.end())
+    return corvane::framework::IconHandle(&found->second);
   std::optional<corvane::res::Image> image = corvane::res::DecodeIco(picture->bytes, picture->size);
   if (!image) return nullptr;
-  return &loaded.emplace(picture, HICON__{std::move(*image)}).first->second;
+  return corvane::framework::IconHandle(
+      &loaded.emplace(picture, corvane::framework::Icon{std::move(*image)}).first->second);
 }
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -53,7 +55,8 @@ BOOL GetClientRect(HWND hWnd, LPRECT lpRect) {
 }
 
 BOOL DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
-  if (!hDC || !hDC->wnd || !hIcon || !hDC->wnd->Native()) return FALSE;
-  hDC->wnd->Native()->DrawIcon(X, Y, hIcon->image);
+  CWnd* painted = corvane::framework::PaintedWindow(hDC);
+  if (!painted || !hIcon || !painted->Native()) return FALSE;
+  painted->Native()->DrawIcon(X, Y, corvane::framework::IconOf(hIcon)->image);
   return TRUE;
 }

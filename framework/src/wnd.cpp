@@ -1,25 +1,41 @@
 #include "framework/wnd.h"
 
+#include <map>
+
 #include "framework/app.h"
 #include "framework/message_box.h"
 #include "framework/window_system.h"
 #include "handles.h"
 
+namespace {
+// The window object behind each handle. A handle is the system's own window
+// where the window system has one, otherwise a name the framework makes.
+std::map<HWND, CWnd*>& WindowsByHandle() {
+  static std::map<HWND, CWnd*> windows;
+  return windows;
+}
+}  // namespace
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() { DetachNative(); }
 
-CWnd* CWnd::FromHandle(HWND hWnd) { return hWnd ? hWnd->wnd : nullptr; }
+CWnd* CWnd::FromHandle(HWND hWnd) {
+  auto found = WindowsByHandle().find(hWnd);
+  return found != WindowsByHandle().end() ? found->second : nullptr;
+}
 
 void CWnd::AttachNative(std::unique_ptr<corvane::ui::NativeDialog> native) {
   DetachNative();
   native_ = std::move(native);
-  m_hWnd = new HWND__{this};
+  m_hWnd = native_->SystemHandle();
+  if (!m_hWnd) m_hWnd = reinterpret_cast<HWND>(native_.get());
+  WindowsByHandle()[m_hWnd] = this;
 }
 
 void CWnd::DetachNative() {
+  if (m_hWnd) WindowsByHandle().erase(m_hWnd);
   native_.reset();
-  delete m_hWnd;
   m_hWnd = nullptr;
 }
 
@@ -91,9 +107,9 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       native_->EraseIconBackground();
       return 1;
     case WM_SETICON: {
-      auto* icon = reinterpret_cast<HICON>(lParam);
+      auto icon = reinterpret_cast<HICON>(lParam);
       native_->SetIcon(wParam == ICON_BIG ? corvane::ui::IconSize::Big : corvane::ui::IconSize::Small,
-                       icon ? &icon->image : nullptr);
+                       icon ? &corvane::framework::IconOf(icon)->image : nullptr);
       return 0;
     }
     default:

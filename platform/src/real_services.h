@@ -1,4 +1,5 @@
-// The real Linux implementation of each service, one per folder of src/.
+// The real implementation of each service: on Linux one per folder of src/,
+// on Windows the system's own (windows/src/).
 #pragma once
 #include "platform/services.h"
 

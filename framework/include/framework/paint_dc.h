@@ -1,6 +1,6 @@
 // The device context of one WM_PAINT.
 #pragma once
-#include "win32/types.h"
+#include "win32/user.h"
 
 class CWnd;
 

@@ -43,6 +43,9 @@ class NativeDialog {
   // The window this one belongs to (stays above it, takes its input while
   // modal); set before the first Show. Only real windows have a use for it.
   virtual void SetOwner(NativeDialog* /*owner*/) {}
+  // The system's own window, where the window system makes one (Windows);
+  // null elsewhere, and the framework names the window itself.
+  virtual HWND SystemHandle() const { return nullptr; }
   virtual void Show() = 0;  // on screen and fully drawn when this returns
   virtual std::string ControlText(int controlId) const = 0;
   virtual void SetControlText(int controlId, const std::string& text) = 0;

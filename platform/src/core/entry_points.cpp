@@ -1,13 +1,6 @@
 // The Win32-named calls, forwarded to the service implementation in force.
 #include "platform/services.h"
 
-namespace {
-thread_local DWORD lastError = 0;
-}
-
-DWORD GetLastError() { return lastError; }
-void SetLastError(DWORD code) { lastError = code; }
-
 DWORD GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
   return platform::CurrentCurrentDirectory().Get(nBufferLength, lpBuffer);
 }

@@ -1,0 +1,18 @@
+// Starting programs: the system's WinExec.
+#include "system_calls.h"
+
+namespace platform::real {
+namespace {
+using namespace system_api;
+
+class SystemProcesses final : public Processes {
+ public:
+  UINT WinExec(LPCSTR commandLine, UINT show) override { return SystemWinExec(commandLine, show); }
+};
+}  // namespace
+
+Processes& TheProcesses() {
+  static SystemProcesses processes;
+  return processes;
+}
+}  // namespace platform::real
