@@ -4,6 +4,8 @@
 # Then a second build with clang in $BUILD_DIR/sanitize runs the unit and
 # sequence tests under the address and undefined-behaviour sanitizers, and
 # each libFuzzer target for a few seconds (CORVANE_FUZZ_SECONDS, default 4).
+# Last, the same sources are built as Windows programs (MinGW-w64) in
+# WINDOWS_BUILD_DIR (default: build-windows/) and their tests run under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -20,3 +22,10 @@ cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANE_FUZZ_SECONDS="${CORVANE_FUZZ_SECONDS:-4}"
 cmake --build "$sanitize" -j"$(nproc)"
 ctest --test-dir "$sanitize" --output-on-failure --timeout 600
+
+# The same sources as Windows programs (MinGW-w64), their tests run under Wine.
+windows_build=${WINDOWS_BUILD_DIR:-$root/build-windows}
+cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$windows_build" -j"$(nproc)"
+ctest --test-dir "$windows_build" --output-on-failure --timeout 600

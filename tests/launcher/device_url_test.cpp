@@ -6,6 +6,22 @@
 namespace corvane::testing {
 namespace {
 
+// The system's own text for an error code, as the dialog quotes it.
+std::string SystemText(DWORD error) {
+  char text[256] = "";
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text,
+                 sizeof text, nullptr);
+  std::string reason = text;
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+  return reason;
+}
+
+// A path as the transcript quotes it (a Windows temporary folder has backslashes).
+std::string Quoted(std::string path) {
+  for (std::size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) path.insert(at, 1, '\\');
+  return path;
+}
+
 const std::string kInvalidUrlBox =
     "box owner=131 \"Corvane\" \"Invalid URL.\\nPlease check your URL setting and try again.\" MB_OK -> 1";
 
@@ -113,7 +129,7 @@ TEST_F(DeviceUrlTest, AFailedWriteIsReportedAndOkTriesEveryWriteAgain) {
   script.AnswerBox(IDOK);
   Run();
   ExpectInOrder({"box owner=131 \"Corvane\" \"The device URL could not be saved in current.cfg in the folder " +
-                     folder + ".\\nThe system cannot find the path specified.\" MB_OK -> 1",
+                     Quoted(folder) + ".\\n" + SystemText(ERROR_PATH_NOT_FOUND) + "\" MB_OK -> 1",
                  "close 131"});
   EXPECT_EQ(files.Read("not-made-yet/current.cfg"), "[init]\r\nDevURL=http://10.0.0.9/\r\nDevIP=10.0.0.9\r\n");
   EXPECT_EQ(files.Read("not-made-yet/corvLink.url"), "[InternetShortcut]\r\nURL=http://10.0.0.9/\r\n");

@@ -60,7 +60,7 @@ TEST_F(DialTest, AnErrorInTheFirstAnswerIsActedOnOnlyWhenRepeated) {
 // Sound behaviour: a status query that fails while waiting (the service lost
 // the connection) ends the wait as a failure instead of polling forever.
 TEST_F(DialTest, AStatusQueryFailingWhileWaitingCountsAsAFailure) {
-  ras.statuses = {{0, RASCS_OpenPort, 0}, {ERROR_INVALID_HANDLE, 0, 0}};
+  ras.statuses = {{0, RASCS_OpenPort, 0}, {ERROR_INVALID_HANDLE, RASCS_OpenPort, 0}};
   RunToTheDial({user::Escape()});
   ExpectInOrder({"open 132 \"Corvane\" centred", "RasGetConnectStatusA -> 6 state=0x0 error=0",
                  "open 133 \"Corvane\" centred", "close 133", "RasHangUpA", "close 132"});
@@ -75,12 +75,14 @@ TEST_F(DialTest, HelpInTheFailureDialogOpensTheTopicAndKeepsTheDialogOpen) {
   ExpectInOrder({"press 133:1004", topic, "press 133:1004", topic, "close-box 133", "close 133", "RasHangUpA"});
 }
 
-// The dial parameters: the first layout, the entry name whole, everything else empty.
+// The dial parameters: the platform's layout (the first one, 1052 bytes, where
+// the layer declares it; the system's own on Windows), the entry name whole,
+// everything else empty.
 TEST_F(DialTest, TheEntryNameIsPassedWholeAndEveryOtherFieldEmpty) {
   std::string name(255, 'e');
   dir.Write("current.cfg", "[init]\nconnName=" + name + "\nDevIP=10.0.0.9\n");
   RunToTheDial();
-  EXPECT_EQ(ras.lastParams.dwSize, 1052u);
+  EXPECT_EQ(ras.lastParams.dwSize, sizeof(RASDIALPARAMSA));
   EXPECT_EQ(std::string(ras.lastParams.szEntryName), name);
   for (const char* field : {ras.lastParams.szPhoneNumber, ras.lastParams.szCallbackNumber,
                             ras.lastParams.szUserName, ras.lastParams.szPassword, ras.lastParams.szDomain}) {
