@@ -4,15 +4,23 @@
 # Then a second build with clang in $BUILD_DIR/sanitize runs the unit and
 # sequence tests under the address and undefined-behaviour sanitizers, and
 # each libFuzzer target for a few seconds (CORVANE_FUZZ_SECONDS, default 4).
-# Last, the same sources are built as Windows programs (MinGW-w64) in
-# WINDOWS_BUILD_DIR (default: build-windows/) and their tests run under Wine.
+# The same sources are built as Windows programs (MinGW-w64) in
+# WINDOWS_BUILD_DIR (default: build-windows/): their journeys under Wine run
+# with the Linux tests, their own tests under Wine last.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 sanitize=$build/sanitize
 
+windows_build=${WINDOWS_BUILD_DIR:-$root/build-windows}
+
 "$root/scripts/install-packages.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$windows_build" -j"$(nproc)"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCORVANE_WINDOWS_BUILD_DIR="$windows_build"
 cmake --build "$build" -j"$(nproc)"
 # Serially: the network tests make namespaces and time their probes.
 ctest --test-dir "$build" --output-on-failure --timeout 600
@@ -23,9 +31,5 @@ cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$sanitize" -j"$(nproc)"
 ctest --test-dir "$sanitize" --output-on-failure --timeout 600
 
-# The same sources as Windows programs (MinGW-w64), their tests run under Wine.
-windows_build=${WINDOWS_BUILD_DIR:-$root/build-windows}
-cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-cmake --build "$windows_build" -j"$(nproc)"
+# The Windows build's own tests, under Wine.
 ctest --test-dir "$windows_build" --output-on-failure --timeout 600

@@ -1,0 +1,115 @@
+// dialgate.exe under Wine, as a person uses it: windows found by their
+// titles, keys through XTest, results read from the files it writes. The
+// keys are the system's own dialog keys (Tab, Space, Enter, Escape), so the
+// journeys also check that the system gives the rules the framework expects.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "gui_session.h"
+#include "program_run.h"
+
+namespace corvane::guitest {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WineJourneyTest : public GuiTest {
+ protected:
+  std::map<std::string, std::string> Environment() const {
+    return {{"DISPLAY", Gui().server.DisplayName()}, {"CORVANE_WINEPREFIX", WINE_PREFIX}};
+  }
+
+  // Runs a Windows program under Wine in the work folder, through a script of
+  // its own (ProgramRun starts one file with no arguments).
+  std::unique_ptr<ProgramRun> RunUnderWine(const std::string& program, const std::string& arguments = "") {
+    const std::filesystem::path script =
+        folder_.Write("run-" + std::to_string(runs_++) + ".sh",
+                      "#!/bin/sh\nexec '" WINE_RUN "' '" + program + "' " + arguments + "\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return std::make_unique<ProgramRun>(script, folder_.path(), Environment());
+  }
+
+  // Writes keys into the prefix's registry with Wine's regedit.
+  void Regedit(const std::string& regText) {
+    const std::filesystem::path file = folder_.Write("keys.reg", regText);
+    auto regedit = RunUnderWine("regedit", "/S '" + file.string() + "'");
+    ASSERT_TRUE(regedit->WaitForExit(120s).has_value()) << "regedit did not finish";
+  }
+
+  // Waits for a viewable window with this title and puts the pointer in it,
+  // so the keys typed next reach it.
+  std::optional<Window> WaitForWindow(const std::string& title, std::chrono::milliseconds limit = 60s) {
+    PumpUntil([&] { return User().FindWindow(title).has_value(); }, limit);
+    auto window = User().FindWindow(title);
+    if (window) {
+      const WindowBox box = User().Box(*window);
+      User().MovePointer(box.x + box.width / 2, box.y + box.height / 2);
+      PumpFor(300ms);  // the system activates the window it made
+    }
+    return window;
+  }
+  bool WaitUntilGone(const std::string& title) {
+    return PumpUntil([&] { return !User().FindWindow(title); }, 10s);
+  }
+
+  ScratchFolder folder_;
+  int runs_ = 0;
+};
+
+constexpr const char* kNoBrowser = "REGEDIT4\r\n\r\n[-HKEY_CLASSES_ROOT\\.html]\r\n";
+constexpr const char* kBrowser =
+    "REGEDIT4\r\n\r\n"
+    "[HKEY_CLASSES_ROOT\\.html]\r\n@=\"corvanetest.html\"\r\n\r\n"
+    "[HKEY_CLASSES_ROOT\\corvanetest.html\\shell\\open\\command]\r\n"
+    "@=\"C:\\\\windows\\\\system32\\\\cmd.exe /c rem \\\"%1\\\"\"\r\n";
+
+// Without a registered browser the warning comes first; Cancel (Escape) ends
+// the program with exit status 1.
+TEST_F(WineJourneyTest, WithoutABrowserTheWarningsCancelEndsDialgateWithOne) {
+  Regedit(kNoBrowser);
+  auto dialgate = RunUnderWine(DIALGATE_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no warning appeared";
+  User().Key(XK_Escape);
+  EXPECT_EQ(dialgate->WaitForExit(20s), std::optional<int>(1));
+}
+
+// The Device URL dialog refuses a host that is no dotted address in a message
+// box, then stores a good URL into current.cfg and corvLink.url with the same
+// bytes the Linux build writes.
+TEST_F(WineJourneyTest, TheDeviceUrlDialogRefusesANameAndStoresAnAddress) {
+  Regedit(kBrowser);
+  folder_.Write("current.cfg", "[init]\r\nDevURL=http://10.0.0.1/\r\nDevIP=10.0.0.1\r\nconnName=Device\r\n");
+  auto dialgate = RunUnderWine(DIALGATE_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane V1.2")) << "dialgate's main window did not appear";
+  // The focus starts on OK; Tab reaches Cancel, then "URL...".
+  User().Key(XK_Tab);
+  User().Key(XK_Tab);
+  User().Key(XK_space);
+  ASSERT_TRUE(WaitForWindow("Device URL", 10s)) << "\"URL...\" opened no Device URL dialog";
+  User().Key(XK_Tab);  // into the field, its text selected
+  User().Type("http://device.local/");
+  User().Key(XK_Return);
+  ASSERT_TRUE(WaitForWindow("Corvane", 10s)) << "an invalid URL was not refused";
+  User().Key(XK_Return);
+  ASSERT_TRUE(WaitUntilGone("Corvane"));
+  ASSERT_TRUE(WaitForWindow("Device URL", 5s)) << "the refusal ended the Device URL dialog";
+  EXPECT_EQ(folder_.Read("current.cfg").find("device.local"), std::string::npos);
+
+  User().Key(XK_End);
+  for (int i = 0; i < 25; ++i) User().Key(XK_BackSpace);
+  User().Type("http://192.168.7.2/status");
+  User().Key(XK_Return);
+  ASSERT_TRUE(WaitUntilGone("Device URL")) << "OK did not end the Device URL dialog";
+  ASSERT_TRUE(WaitForWindow("Corvane V1.2", 5s));
+  User().Key(XK_Escape);
+  EXPECT_TRUE(dialgate->WaitForExit(20s).has_value()) << "Escape did not end dialgate";
+
+  EXPECT_EQ(folder_.Read("current.cfg"),
+            "[init]\r\nDevURL=http://192.168.7.2/status\r\nDevIP=192.168.7.2\r\nconnName=Device\r\n");
+  EXPECT_EQ(folder_.Read("corvLink.url"), "[InternetShortcut]\r\nURL=http://192.168.7.2/status\r\n");
+}
+
+}  // namespace
+}  // namespace corvane::guitest
