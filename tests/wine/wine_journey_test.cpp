@@ -18,7 +18,11 @@ using namespace std::chrono_literals;
 class WineJourneyTest : public GuiTest {
  protected:
   std::map<std::string, std::string> Environment() const {
-    return {{"DISPLAY", Gui().server.DisplayName()}, {"CORVANE_WINEPREFIX", WINE_PREFIX}};
+    return {{"DISPLAY", Gui().server.DisplayName()},
+            {"CORVANE_WINEPREFIX", WINE_PREFIX},
+            {"LANG", "en_US.UTF-8"},
+            {"LC_ALL", ""},
+            {"LC_MESSAGES", ""}};
   }
 
   // Runs a Windows program under Wine in the work folder, through a script of
@@ -109,6 +113,27 @@ TEST_F(WineJourneyTest, TheDeviceUrlDialogRefusesANameAndStoresAnAddress) {
   EXPECT_EQ(folder_.Read("current.cfg"),
             "[init]\r\nDevURL=http://192.168.7.2/status\r\nDevIP=192.168.7.2\r\nconnName=Device\r\n");
   EXPECT_EQ(folder_.Read("corvLink.url"), "[InternetShortcut]\r\nURL=http://192.168.7.2/status\r\n");
+}
+
+// A machine that passes every check: Windows 95, Dial-Up Networking, SLIP
+// and a browser, as keys written with Wine's regedit. OK starts the setup
+// program of the folder readyscan runs in.
+TEST_F(WineJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupProgram) {
+  Regedit(std::string(kBrowser) +
+          "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"
+          "\"Version\"=\"Windows 95\"\r\n\r\n"
+          "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider]\r\n"
+          "\"Description\"=\"Dial-Up Networking\"\r\n\r\n"
+          "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\"
+          "SMM_Files\\SLIP]\r\n");
+  std::filesystem::create_directories(folder_.path() / "install" / "disk1");
+  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
+  auto readyscan = RunUnderWine(READYSCAN_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane Install")) << "readyscan's main dialog did not appear";
+  User().Key(XK_Return);
+  EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "Enter did not end readyscan";
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.path() / "setup-started.txt"); }, 20s))
+      << "the setup program was not started";
 }
 
 }  // namespace
