@@ -15,4 +15,8 @@ mkdir -p "$(dirname "$prefix")"
     wineserver --wait
   fi
 ) 9>"$prefix.lock"
+# Programs that make windows get a private X server when there is no display.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run --auto-servernum --server-args="-screen 0 1024x768x24" wine "$@"
+fi
 exec wine "$@"
