@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "gui_session.h"
@@ -56,6 +57,12 @@ class WineJourneyTest : public GuiTest {
   }
   bool WaitUntilGone(const std::string& title) {
     return PumpUntil([&] { return !User().FindWindow(title); }, 10s);
+  }
+
+  // Ends every program of the prefix: one the test left waiting too.
+  static void EndWine() {
+    const std::string command = "WINEPREFIX='" WINE_PREFIX "' wineserver -k >/dev/null 2>&1";
+    std::system(command.c_str());
   }
 
   ScratchFolder folder_;
@@ -134,6 +141,26 @@ TEST_F(WineJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupPro
   EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "Enter did not end readyscan";
   EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.path() / "setup-started.txt"); }, 20s))
       << "the setup program was not started";
+}
+
+// The dial as far as Wine's dial-up service goes: OK closes the main window
+// and dials, and the waiting window shows while the launcher polls. Wine's
+// RAS never reports the entry connected nor failed, so the launcher goes on
+// waiting (on Windows the system's own dial ends one way or the other).
+TEST_F(WineJourneyTest, OkDialsAndTheWaitingWindowShowsWhileTheLauncherPolls) {
+  Regedit(kBrowser);
+  folder_.Write("current.cfg", "[init]\r\nDevURL=http://127.0.0.1/\r\nDevIP=127.0.0.1\r\nconnName=Device\r\n");
+  auto dialgate = RunUnderWine(DIALGATE_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane V1.2")) << "dialgate's main window did not appear";
+  User().Key(XK_Return);
+  ASSERT_TRUE(WaitUntilGone("Corvane V1.2")) << "OK did not end the main window";
+  const auto waiting = WaitForWindow("Corvane", 10s);
+  ASSERT_TRUE(waiting) << "no waiting window while dialling";
+  // The waiting window's template: 177 x 55 dialog units, wider than high.
+  const WindowBox box = User().Box(*waiting);
+  EXPECT_GT(box.width, 2 * box.height);
+  EXPECT_TRUE(dialgate->Running()) << "the launcher did not wait for the dial";
+  EndWine();
 }
 
 }  // namespace
