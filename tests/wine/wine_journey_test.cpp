@@ -76,6 +76,13 @@ constexpr const char* kBrowser =
     "[HKEY_CLASSES_ROOT\\corvanetest.html\\shell\\open\\command]\r\n"
     "@=\"C:\\\\windows\\\\system32\\\\cmd.exe /c rem \\\"%1\\\"\"\r\n";
 
+// Windows 95 with Dial-Up Networking, as readyscan checks them.
+constexpr const char* kWindows95 =
+    "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"
+    "\"Version\"=\"Windows 95\"\r\n\r\n"
+    "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider]\r\n"
+    "\"Description\"=\"Dial-Up Networking\"\r\n";
+
 // Without a registered browser the warning comes first; Cancel (Escape) ends
 // the program with exit status 1.
 TEST_F(WineJourneyTest, WithoutABrowserTheWarningsCancelEndsDialgateWithOne) {
@@ -93,7 +100,10 @@ TEST_F(WineJourneyTest, TheDeviceUrlDialogRefusesANameAndStoresAnAddress) {
   Regedit(kBrowser);
   folder_.Write("current.cfg", "[init]\r\nDevURL=http://10.0.0.1/\r\nDevIP=10.0.0.1\r\nconnName=Device\r\n");
   auto dialgate = RunUnderWine(DIALGATE_EXE);
-  ASSERT_TRUE(WaitForWindow("Corvane V1.2")) << "dialgate's main window did not appear";
+  const auto mainWindow = WaitForWindow("Corvane V1.2");
+  ASSERT_TRUE(mainWindow) << "dialgate's main window did not appear";
+  // Icon 128 set with WM_SETICON reaches the window manager's icon property.
+  EXPECT_FALSE(User().IconSizes(*mainWindow).empty()) << "the main window has no icon";
   // The focus starts on OK; Tab reaches Cancel, then "URL...".
   User().Key(XK_Tab);
   User().Key(XK_Tab);
@@ -126,12 +136,8 @@ TEST_F(WineJourneyTest, TheDeviceUrlDialogRefusesANameAndStoresAnAddress) {
 // and a browser, as keys written with Wine's regedit. OK starts the setup
 // program of the folder readyscan runs in.
 TEST_F(WineJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupProgram) {
-  Regedit(std::string(kBrowser) +
-          "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"
-          "\"Version\"=\"Windows 95\"\r\n\r\n"
-          "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider]\r\n"
-          "\"Description\"=\"Dial-Up Networking\"\r\n\r\n"
-          "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\"
+  Regedit(std::string(kBrowser) + kWindows95 +
+          "\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\"
           "SMM_Files\\SLIP]\r\n");
   std::filesystem::create_directories(folder_.path() / "install" / "disk1");
   std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
@@ -141,6 +147,22 @@ TEST_F(WineJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupPro
   EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "Enter did not end readyscan";
   EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.path() / "setup-started.txt"); }, 20s))
       << "the setup program was not started";
+}
+
+// Without SLIP support readyscan warns; Exit (Escape) ends it with exit status
+// 1 and no setup program is started.
+TEST_F(WineJourneyTest, ReadyscanWithoutSlipWarnsAndExitEndsItWithOne) {
+  Regedit(std::string(kBrowser) + kWindows95 +
+          "\r\n[-HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\"
+          "Authentication\\SMM_Files\\SLIP]\r\n");
+  std::filesystem::create_directories(folder_.path() / "install" / "disk1");
+  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
+  auto readyscan = RunUnderWine(READYSCAN_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no warning about SLIP support";
+  EXPECT_FALSE(User().FindWindow("Corvane Install")) << "the main dialog came before the warning";
+  User().Key(XK_Escape);
+  EXPECT_EQ(readyscan->WaitForExit(20s), std::optional<int>(1));
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "setup-started.txt"));
 }
 
 // The dial as far as Wine's dial-up service goes: OK closes the main window
