@@ -165,6 +165,22 @@ TEST_F(WineJourneyTest, ReadyscanWithoutSlipWarnsAndExitEndsItWithOne) {
   EXPECT_FALSE(std::filesystem::exists(folder_.path() / "setup-started.txt"));
 }
 
+// A system that says it is no Windows 95 gets readyscan's message, and OK
+// ends it without the main dialog or the setup program.
+TEST_F(WineJourneyTest, ReadyscanOnAnotherWindowsSaysSoAndEnds) {
+  Regedit(std::string(kBrowser) + kWindows95 +
+          "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"
+          "\"Version\"=\"Windows 98\"\r\n");
+  std::filesystem::create_directories(folder_.path() / "install" / "disk1");
+  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
+  auto readyscan = RunUnderWine(READYSCAN_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no message about the system version";
+  User().Key(XK_Return);
+  EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "OK did not end readyscan";
+  EXPECT_FALSE(User().FindWindow("Corvane Install"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "setup-started.txt"));
+}
+
 // The dial as far as Wine's dial-up service goes: OK closes the main window
 // and dials, and the waiting window shows while the launcher polls. Wine's
 // RAS never reports the entry connected nor failed, so the launcher goes on
