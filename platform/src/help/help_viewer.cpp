@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "help_page.h"
+#include "install_layout/install_layout.h"
 #include "platform/paths.h"
 #include "process/program_starter.h"
 #include "real_services.h"
@@ -38,17 +39,8 @@ std::string CurrentDirectory() {
 }
 
 std::string ProgramDirectory() {
-  std::string path(256, '\0');
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < path.size()) {
-      path.resize(static_cast<std::size_t>(n));
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  return path.substr(0, path.find_last_of('/'));
+  const std::string program = corvane::layout::ProgramFile();
+  return program.substr(0, program.find_last_of('/'));
 }
 
 // The file as given, relative to the current directory, then beside the
