@@ -42,8 +42,8 @@
 
 namespace {
 
-using namespace dialup;
-using namespace dialup::testbed;
+using namespace corvane::dialup;
+using namespace corvane::dialup::testbed;
 
 constexpr const char* kPc = "10.213.9.1";
 constexpr const char* kDevice = "10.213.9.2";

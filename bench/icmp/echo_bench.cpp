@@ -96,8 +96,8 @@ int PrintProbes(const char* destination, int count) {
 // Runs `count` probes in a fresh process inside `ns` (started as the launcher
 // is, so its first probe pays what a launcher's first probe pays); returns
 // them, or none if the child failed.
-std::vector<Probe> ProbesFrom(const netns::Namespace& ns, const char* destination, int count) {
-  const netns::CommandResult child =
+std::vector<Probe> ProbesFrom(const corvane::netns::Namespace& ns, const char* destination, int count) {
+  const corvane::netns::CommandResult child =
       ns.TryExec({ProgramPath(), kProbeChild, destination, std::to_string(count)});
   std::vector<Probe> probes;
   if (!child.ok()) {
@@ -111,8 +111,8 @@ std::vector<Probe> ProbesFrom(const netns::Namespace& ns, const char* destinatio
 }
 
 // Round-trip times ping reports for `count` echoes sent 10 ms apart.
-std::vector<double> PingTimes(const netns::Namespace& ns, const char* destination, int count) {
-  const netns::CommandResult r =
+std::vector<double> PingTimes(const corvane::netns::Namespace& ns, const char* destination, int count) {
+  const corvane::netns::CommandResult r =
       ns.TryExec({"ping", "-n", "-c", std::to_string(count), "-i", "0.01", destination});
   std::vector<double> times;
   std::istringstream in(r.output);
@@ -153,15 +153,15 @@ double Mean(const std::vector<double>& v) {
 }
 
 struct Network {
-  netns::Namespace client{"icmpb-cl"};
-  netns::Namespace peer{"icmpb-pe"};
+  corvane::netns::Namespace client{"icmpb-cl"};
+  corvane::netns::Namespace peer{"icmpb-pe"};
   Network() {
-    netns::Connect(client, "c0", std::string(kClient) + "/24", peer, "p0",
+    corvane::netns::Connect(client, "c0", std::string(kClient) + "/24", peer, "p0",
                    std::string(kPeer) + "/24");
   }
 };
 
-void SelectKind(const netns::Namespace& ns, Kind kind) {
+void SelectKind(const corvane::netns::Namespace& ns, Kind kind) {
   ns.Sysctl("net.ipv4.ping_group_range", kind == Kind::Raw ? "1 0" : "0 2147483647");
 }
 
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   }
   const int answeredProbes = argc > 1 ? std::atoi(argv[1]) : 500;
   const int unansweredProbes = argc > 2 ? std::atoi(argv[2]) : 5;
-  const std::string& why = netns::UnavailableReason();
+  const std::string& why = corvane::netns::UnavailableReason();
   if (!why.empty()) {
     std::fprintf(stderr, "icmp_bench: %s\n", why.c_str());
     return 2;

@@ -7,7 +7,7 @@ extern const std::size_t kIndexPage_size;
 extern const unsigned char kLinkPage[];
 extern const std::size_t kLinkPage_size;
 
-namespace demo {
+namespace corvane::demo {
 namespace {
 
 std::string_view Bytes(const unsigned char* data, std::size_t size) {
@@ -26,4 +26,4 @@ const Page* FindPage(std::string_view path) {
   return nullptr;
 }
 
-}  // namespace demo
+}  // namespace corvane::demo

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace demo {
+namespace corvane::demo {
 
 struct Page {
   std::string_view contentType;
@@ -13,4 +13,4 @@ struct Page {
 // The page at `path` ("/" is the home page), or nullptr.
 const Page* FindPage(std::string_view path);
 
-}  // namespace demo
+}  // namespace corvane::demo

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-namespace demo {
+namespace corvane::demo {
 
 const char* const kGreeting =
     "Corvane demo device, serial console v1.4\r\n"
@@ -109,4 +109,4 @@ void GreetingLine::Relay() {
   shutdown(relaySide_, SHUT_RDWR);
 }
 
-}  // namespace demo
+}  // namespace corvane::demo

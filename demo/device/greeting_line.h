@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-namespace demo {
+namespace corvane::demo {
 
 // About 570 bytes of banner, as a SLIP host prints when its line opens.
 extern const char* const kGreeting;
@@ -38,4 +38,4 @@ class GreetingLine {
   std::thread thread_;
 };
 
-}  // namespace demo
+}  // namespace corvane::demo

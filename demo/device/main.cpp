@@ -60,12 +60,12 @@ bool OpenSerialPort(SerialPort& port, std::string& problem) {
   return true;
 }
 
-const char* Why(dialup::PumpEnd end) {
+const char* Why(corvane::dialup::PumpEnd end) {
   switch (end) {
-    case dialup::PumpEnd::Stopped: return "stopped";
-    case dialup::PumpEnd::LineLost: return "the serial line was lost";
-    case dialup::PumpEnd::LineError: return "the serial line failed";
-    case dialup::PumpEnd::InterfaceError: return "the network interface failed";
+    case corvane::dialup::PumpEnd::Stopped: return "stopped";
+    case corvane::dialup::PumpEnd::LineLost: return "the serial line was lost";
+    case corvane::dialup::PumpEnd::LineError: return "the serial line failed";
+    case corvane::dialup::PumpEnd::InterfaceError: return "the network interface failed";
   }
   return "ended";
 }
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   const std::string peer = argv[2];
   // Before any thread starts, so that every thread leaves the stop signals
   // to the signalfd.
-  int stopFd = dialup::OpenStopSignals();
+  int stopFd = corvane::dialup::OpenStopSignals();
   // Whoever started the device may stop reading its standard output once it
   // said "ready"; a later "served" line must not end the device then.
   std::signal(SIGPIPE, SIG_IGN);
@@ -113,27 +113,27 @@ int main(int argc, char** argv) {
   std::string problem;
   SerialPort port;
   if (!OpenSerialPort(port, problem)) return Fail(problem);
-  dialup::TunInterface tun;
+  corvane::dialup::TunInterface tun;
   if (tun.Create({"dev0", address, peer, kMtu}, problem) != 0) return Fail(problem);
-  if (wakeMs > 0 && !demo::AnswerEchoOnlyAfter("dev0", std::chrono::milliseconds(wakeMs), problem)) {
+  if (wakeMs > 0 && !corvane::demo::AnswerEchoOnlyAfter("dev0", std::chrono::milliseconds(wakeMs), problem)) {
     return Fail(problem);
   }
-  int listener = demo::ListenOn(address, 80, problem);
+  int listener = corvane::demo::ListenOn(address, 80, problem);
   if (listener < 0) return Fail(problem);
-  std::thread(demo::ServeForever, listener).detach();
+  std::thread(corvane::demo::ServeForever, listener).detach();
 
   std::printf("ready %s\n", port.slavePath.c_str());
   std::fflush(stdout);
-  std::unique_ptr<demo::GreetingLine> greeter;
+  std::unique_ptr<corvane::demo::GreetingLine> greeter;
   int line = port.master;
   if (greeting) {
-    greeter = std::make_unique<demo::GreetingLine>(port.master, demo::kGreeting);
+    greeter = std::make_unique<corvane::demo::GreetingLine>(port.master, corvane::demo::kGreeting);
     if (greeter->pumpFd() < 0) return Fail("cannot set up the greeting");
     line = greeter->pumpFd();
   }
-  dialup::PumpSettings settings;
-  settings.maxFrame = dialup::ReceiveLimit(kMtu);
-  dialup::PumpEnd end = dialup::RunPacketPump(line, tun.fd(), stopFd, settings);
+  corvane::dialup::PumpSettings settings;
+  settings.maxFrame = corvane::dialup::ReceiveLimit(kMtu);
+  corvane::dialup::PumpEnd end = corvane::dialup::RunPacketPump(line, tun.fd(), stopFd, settings);
   std::fprintf(stderr, "corvane-demo-device: %s\n", Why(end));
-  return end == dialup::PumpEnd::Stopped ? 0 : 1;
+  return end == corvane::dialup::PumpEnd::Stopped ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <thread>
 
-namespace demo {
+namespace corvane::demo {
 namespace {
 
 // Per network namespace, so only the device's own stack is affected.
@@ -49,4 +49,4 @@ bool AnswerEchoOnlyAfter(const std::string& interface, std::chrono::milliseconds
   return true;
 }
 
-}  // namespace demo
+}  // namespace corvane::demo

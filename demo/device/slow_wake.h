@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace demo {
+namespace corvane::demo {
 
 // Stops the kernel of this network namespace from answering echo requests,
 // and starts a thread that lets it answer again `delay` after `interface`
@@ -13,4 +13,4 @@ namespace demo {
 // cannot be changed.
 bool AnswerEchoOnlyAfter(const std::string& interface, std::chrono::milliseconds delay, std::string& problem);
 
-}  // namespace demo
+}  // namespace corvane::demo

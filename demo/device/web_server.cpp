@@ -12,7 +12,7 @@
 
 #include "device_pages.h"
 
-namespace demo {
+namespace corvane::demo {
 namespace {
 
 // A client that sends nothing, or far too much, must not keep the one
@@ -105,4 +105,4 @@ void ServeForever(int listener) {
   }
 }
 
-}  // namespace demo
+}  // namespace corvane::demo

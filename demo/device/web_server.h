@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace demo {
+namespace corvane::demo {
 
 // A listening socket on `address`:`port`, or -1 with `problem` filled.
 int ListenOn(const std::string& address, int port, std::string& problem);
@@ -16,4 +16,4 @@ std::string RespondTo(const std::string& request);
 // and prints "served REQUEST-LINE" on standard output for each page sent.
 [[noreturn]] void ServeForever(int listener);
 
-}  // namespace demo
+}  // namespace corvane::demo

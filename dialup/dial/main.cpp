@@ -39,7 +39,7 @@ int Fail(const std::string& line) {
 
 std::string Searched() {
   std::string list;
-  for (const auto& book : dialup::DefaultPhonebooks()) list += (list.empty() ? "" : ", ") + book;
+  for (const auto& book : corvane::dialup::DefaultPhonebooks()) list += (list.empty() ? "" : ", ") + book;
   return list;
 }
 
@@ -50,27 +50,27 @@ int NoSuchEntry(const std::string& entry) {
 // Known: named in a phonebook, or with a record of a link (its entry may
 // have left the phonebook since).
 bool Known(const std::string& entry) {
-  if (!dialup::FindEntry(entry, dialup::DefaultPhonebooks()).missing) return true;
-  return !dialup::DirectoryOfEntry(entry).empty();
+  if (!corvane::dialup::FindEntry(entry, corvane::dialup::DefaultPhonebooks()).missing) return true;
+  return !corvane::dialup::DirectoryOfEntry(entry).empty();
 }
 
 bool IsUp(const std::string& dir, const std::string& entry) {
-  auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
-  return r && r->state == RASCS_Connected && !dialup::IsFinished(*r) &&
-         dialup::ConnectionProcessAlive(dir, entry);
+  auto r = dir.empty() ? std::nullopt : corvane::dialup::ReadRecord(dir, entry);
+  return r && r->state == RASCS_Connected && !corvane::dialup::IsFinished(*r) &&
+         corvane::dialup::ConnectionProcessAlive(dir, entry);
 }
 
 std::string Describe(const std::string& entry) {
-  std::string dir = dialup::DirectoryOfEntry(entry);
-  auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
+  std::string dir = corvane::dialup::DirectoryOfEntry(entry);
+  auto r = dir.empty() ? std::nullopt : corvane::dialup::ReadRecord(dir, entry);
   if (!r) return "down";
-  bool alive = dialup::ConnectionProcessAlive(dir, entry);
-  if (!alive && !dialup::IsFinished(*r)) return "down (the connection process ended)";
-  if (dialup::IsFinished(*r) || !alive) {
-    return "down (last attempt: " + dialup::ErrorText(r->error) + ", error " +
+  bool alive = corvane::dialup::ConnectionProcessAlive(dir, entry);
+  if (!alive && !corvane::dialup::IsFinished(*r)) return "down (the connection process ended)";
+  if (corvane::dialup::IsFinished(*r) || !alive) {
+    return "down (last attempt: " + corvane::dialup::ErrorText(r->error) + ", error " +
            std::to_string(r->error) + ")";
   }
-  std::string text = dialup::StateName(r->state);
+  std::string text = corvane::dialup::StateName(r->state);
   if (r->state == RASCS_Connected) {
     text += " on " + r->interface + " " + r->local + " -> " + r->remote;
   }
@@ -80,18 +80,18 @@ std::string Describe(const std::string& entry) {
 int StatusOne(const std::string& entry) {
   if (!Known(entry)) return NoSuchEntry(entry);
   std::printf("%s: %s\n", entry.c_str(), Describe(entry).c_str());
-  return IsUp(dialup::DirectoryOfEntry(entry), entry) ? 0 : 1;
+  return IsUp(corvane::dialup::DirectoryOfEntry(entry), entry) ? 0 : 1;
 }
 
 int StatusAll() {
-  auto names = dialup::EntryNames(dialup::DefaultPhonebooks());
+  auto names = corvane::dialup::EntryNames(corvane::dialup::DefaultPhonebooks());
   // Live links whose entry has since left the phonebook still show, from
   // whichever of the user's record folders holds them.
-  for (const auto& dir : dialup::RecordDirectories()) {
-    for (const auto& r : dialup::ReadAllRecords(dir)) {
+  for (const auto& dir : corvane::dialup::RecordDirectories()) {
+    for (const auto& r : corvane::dialup::ReadAllRecords(dir)) {
       bool listed = false;
-      for (const auto& n : names) listed = listed || dialup::SameEntryName(n, r.entry);
-      if (!listed && dialup::ConnectionProcessAlive(dir, r.entry)) names.push_back(r.entry);
+      for (const auto& n : names) listed = listed || corvane::dialup::SameEntryName(n, r.entry);
+      if (!listed && corvane::dialup::ConnectionProcessAlive(dir, r.entry)) names.push_back(r.entry);
     }
   }
   if (names.empty()) std::printf("no phonebook entries (searched %s)\n", Searched().c_str());
@@ -100,41 +100,41 @@ int StatusAll() {
 }
 
 std::string LogHint(const std::string& entry) {
-  std::string dir = dialup::DirectoryOfEntry(entry);
-  std::ifstream log(dir.empty() ? std::string() : dialup::LogPath(dir, entry));
+  std::string dir = corvane::dialup::DirectoryOfEntry(entry);
+  std::ifstream log(dir.empty() ? std::string() : corvane::dialup::LogPath(dir, entry));
   return log ? "; the attempt's log: corvane-dial log '" + entry + "'" : std::string();
 }
 
 // `attempted`: a connection process ran and logged the attempt.
 int DialFailed(const std::string& entry, const std::string& problem, DWORD error,
                bool attempted = false) {
-  std::string why = problem.empty() ? dialup::ErrorText(error)
-                                    : problem + " (" + dialup::ErrorText(error) + ")";
+  std::string why = problem.empty() ? corvane::dialup::ErrorText(error)
+                                    : problem + " (" + corvane::dialup::ErrorText(error) + ")";
   return Fail(entry + ": " + why + ", RAS error " + std::to_string(error) +
               (attempted ? LogHint(entry) : std::string()));
 }
 
 int Up(const std::string& entry) {
-  dialup::Lookup found = dialup::FindEntry(entry, dialup::DefaultPhonebooks());
+  corvane::dialup::Lookup found = corvane::dialup::FindEntry(entry, corvane::dialup::DefaultPhonebooks());
   if (found.missing) return NoSuchEntry(entry);
   if (!found.entry) return DialFailed(entry, found.problem, found.error);
 
-  dialup::LinkClient& client = dialup::TheLinkClient();
-  dialup::LinkHandle handle = 0;
+  corvane::dialup::LinkClient& client = corvane::dialup::TheLinkClient();
+  corvane::dialup::LinkHandle handle = 0;
   std::string problem;
   DWORD error = client.Dial({entry, "", "", /*quiet=*/true}, &handle, &problem);
   if (handle == 0 || (error != 0 && !problem.empty())) return DialFailed(entry, problem, error);
   DWORD shown = ~0u;
   for (;;) {
-    dialup::LinkStatus s;
+    corvane::dialup::LinkStatus s;
     client.Status(handle, &s, 200);
     if (s.error != 0 && s.error != PENDING) {
       client.HangUp(handle);
-      std::string dir = dialup::DirectoryOfEntry(entry);
-      auto r = dir.empty() ? std::nullopt : dialup::ReadRecord(dir, entry);
+      std::string dir = corvane::dialup::DirectoryOfEntry(entry);
+      auto r = dir.empty() ? std::nullopt : corvane::dialup::ReadRecord(dir, entry);
       return DialFailed(entry, r ? r->problem : problem, s.error, r.has_value());
     }
-    if (s.state != shown) std::printf("%s: %s\n", entry.c_str(), dialup::StateName(s.state).c_str());
+    if (s.state != shown) std::printf("%s: %s\n", entry.c_str(), corvane::dialup::StateName(s.state).c_str());
     std::fflush(stdout);
     shown = s.state;
     if (s.state == RASCS_Connected) break;
@@ -145,15 +145,15 @@ int Up(const std::string& entry) {
 
 int HangUp(const std::string& entry) {
   if (!Known(entry)) return NoSuchEntry(entry);
-  if (dialup::HangUpEntry(entry) != 0) return Fail(entry + ": not connected");
+  if (corvane::dialup::HangUpEntry(entry) != 0) return Fail(entry + ": not connected");
   std::printf("%s: hung up\n", entry.c_str());
   return 0;
 }
 
 int Log(const std::string& entry) {
   if (!Known(entry)) return NoSuchEntry(entry);
-  std::string dir = dialup::DirectoryOfEntry(entry);
-  std::ifstream log(dir.empty() ? std::string() : dialup::LogPath(dir, entry));
+  std::string dir = corvane::dialup::DirectoryOfEntry(entry);
+  std::ifstream log(dir.empty() ? std::string() : corvane::dialup::LogPath(dir, entry));
   if (!log) return Fail(entry + ": no attempt has been logged yet");
   std::cout << log.rdbuf();
   return 0;
@@ -162,7 +162,7 @@ int Log(const std::string& entry) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  dialup::EnsureStandardDescriptors();
+  corvane::dialup::EnsureStandardDescriptors();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(kUsage, stderr);

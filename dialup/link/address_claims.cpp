@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 in_addr_t Address(const std::string& text) {
@@ -117,4 +117,4 @@ std::string ForeignInterface(const std::string& name, unsigned flags, unsigned u
          UserName(uid);
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

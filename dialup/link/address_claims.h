@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-namespace dialup {
+namespace corvane::dialup {
 
 // "" when `local` and `remote` are free for the link's interface `ours`, else
 // a sentence naming the interface that already has the address or a route
@@ -20,4 +20,4 @@ std::string AddressConflict(const std::string& ours, const std::string& local,
 // owner recorded in /sys vouches for it.
 std::string ForeignInterface(const std::string& name, unsigned flags, unsigned uid);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

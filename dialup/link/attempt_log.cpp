@@ -10,7 +10,7 @@
 #include "dialup/link_record.h"
 #include "dialup/ras_text.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 std::string Timestamp() {
@@ -71,4 +71,4 @@ void AttemptLog::Line(int priority, const std::string& text) {
   (void)!write(fd_, line.data(), line.size());
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -8,7 +8,7 @@
 
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 class AttemptLog {
  public:
@@ -30,4 +30,4 @@ class AttemptLog {
   std::string entry_;
 };
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -27,7 +27,7 @@
 #include "privilege.h"
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 void Reply(int& readyFd, const std::string& message) {
@@ -262,4 +262,4 @@ class Connection {
 
 int RunConnection(const ConnectionOptions& options) { return Connection(options).Run(); }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

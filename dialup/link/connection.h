@@ -6,7 +6,7 @@
 
 #include "dialup/phonebook.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 struct ConnectionOptions {
   Entry entry;
@@ -19,4 +19,4 @@ struct ConnectionOptions {
 // Runs the link to its end; the exit status of the process.
 int RunConnection(const ConnectionOptions& options);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -84,18 +84,18 @@ int Refuse(int readyFd, unsigned error, const std::string& problem) {
 
 // Where a privileged process takes its entry from: only the system
 // phonebook, checked; the caller's own files and numbers are not trusted.
-dialup::Lookup FindPrivileged(const Arguments& args) {
+corvane::dialup::Lookup FindPrivileged(const Arguments& args) {
   if (!args.phonebook.empty() || args.numberGiven) {
     return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY,
             "corvane-link runs with more privilege than you, so it dials only entries of " +
-                std::string(dialup::kSystemPhonebook) +
+                std::string(corvane::dialup::kSystemPhonebook) +
                 " as they are written there; it refuses another phonebook or a phone number"};
   }
-  dialup::Lookup found = dialup::FindEntryInTrustedPhonebook(args.entry, dialup::kSystemPhonebook);
+  corvane::dialup::Lookup found = corvane::dialup::FindEntryInTrustedPhonebook(args.entry, corvane::dialup::kSystemPhonebook);
   if (found.missing) {
     // Said plainly: the user's own phonebook may well have this entry.
     found.problem = "corvane-link runs with more privilege than you, so it takes entries only from " +
-                    std::string(dialup::kSystemPhonebook) + ", which has no entry '" + args.entry +
+                    std::string(corvane::dialup::kSystemPhonebook) + ", which has no entry '" + args.entry +
                     "'; your own phonebook is not used";
   }
   return found;
@@ -106,35 +106,35 @@ dialup::Lookup FindPrivileged(const Arguments& args) {
 int main(int argc, char** argv) {
   // Before anything is opened: a closed stdin, stdout or stderr must not
   // lend its number to the line or the interface.
-  dialup::EnsureStandardDescriptors();
-  bool privileged = dialup::RunsWithMorePrivilegeThanCaller();
+  corvane::dialup::EnsureStandardDescriptors();
+  bool privileged = corvane::dialup::RunsWithMorePrivilegeThanCaller();
   if (privileged) {
-    if (std::string why = dialup::KeepOnlyNetAdmin(); !why.empty()) {
+    if (std::string why = corvane::dialup::KeepOnlyNetAdmin(); !why.empty()) {
       std::fprintf(stderr, "corvane-link: %s\n", why.c_str());
       return 1;
     }
   }
-  int stopFd = dialup::OpenStopSignals();
+  int stopFd = corvane::dialup::OpenStopSignals();
   Arguments args;
   std::string wrong;
   if (!Parse(argc, argv, args, wrong)) {
     std::fprintf(stderr, "corvane-link: %s\n%s", wrong.c_str(), kUsage);
     return 2;
   }
-  dialup::Lookup found;
+  corvane::dialup::Lookup found;
   if (privileged) {
     found = FindPrivileged(args);
   } else {
-    auto books = args.phonebook.empty() ? dialup::DefaultPhonebooks()
+    auto books = args.phonebook.empty() ? corvane::dialup::DefaultPhonebooks()
                                         : std::vector<std::string>{args.phonebook};
-    found = dialup::FindEntry(args.entry, books);
+    found = corvane::dialup::FindEntry(args.entry, books);
   }
   if (!found.entry) return Refuse(args.readyFd, found.error, found.problem);
   if (args.numberGiven) found.entry->phone = args.number;
-  if (!found.entry->phone.empty() && !dialup::IsDialableNumber(found.entry->phone))
+  if (!found.entry->phone.empty() && !corvane::dialup::IsDialableNumber(found.entry->phone))
     return Refuse(args.readyFd, 87, "the phone number holds characters a modem cannot dial");
   std::string problem;
-  std::string dir = dialup::RuntimeDirectory(&problem);
+  std::string dir = corvane::dialup::RuntimeDirectory(&problem);
   if (dir.empty()) return Refuse(args.readyFd, ERROR_PORT_NOT_AVAILABLE, problem);
-  return dialup::RunConnection({*found.entry, dir, args.readyFd, stopFd, getuid()});
+  return corvane::dialup::RunConnection({*found.entry, dir, args.readyFd, stopFd, getuid()});
 }

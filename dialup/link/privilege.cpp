@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 // The raw system calls: two 32-bit words per set, as version 3 has them.
@@ -97,4 +97,4 @@ std::string CapabilitySummary() {
   return summary;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-namespace dialup {
+namespace corvane::dialup {
 
 // True when this process was given privilege its caller does not have: the
 // kernel marked the exec secure (AT_SECURE: setuid, setgid or file
@@ -25,4 +25,4 @@ std::string DropAllCapabilities();
 // (CapEff and CapPrm), for the log.
 std::string CapabilitySummary();
 
-}  // namespace dialup
+}  // namespace corvane::dialup

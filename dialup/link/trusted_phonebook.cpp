@@ -9,7 +9,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 Lookup Refused(const std::string& why) {
@@ -68,4 +68,4 @@ Lookup FindEntryInTrustedPhonebook(const std::string& name, const std::string& p
   return found;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

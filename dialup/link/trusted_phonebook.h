@@ -5,7 +5,7 @@
 
 #include "dialup/phonebook.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 constexpr const char* kSystemPhonebook = "/etc/corvane/phonebook.ini";
 
@@ -14,4 +14,4 @@ constexpr const char* kSystemPhonebook = "/etc/corvane/phonebook.ini";
 // names what is wrong (error 623, as for an entry that is not there).
 Lookup FindEntryInTrustedPhonebook(const std::string& name, const std::string& path);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -10,7 +10,7 @@
 #include "dialup/link_record.h"
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 constexpr std::size_t kQuoted = 80;  // of what the peer said, for the log
@@ -89,4 +89,4 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
   return 0;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

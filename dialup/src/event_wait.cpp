@@ -8,7 +8,7 @@
 
 #include "dialup/link_record.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 int OpenStopSignals() {
   sigset_t set;
@@ -43,4 +43,4 @@ bool StopRequested(int stopFd) {
   return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -2,7 +2,7 @@
 
 #include "dialup/ipv4_packet.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 std::optional<std::size_t> FindPacketTail(std::span<const std::uint8_t> frame, std::uint32_t local) {
   // The smallest packet is a bare 20-byte header.
@@ -14,4 +14,4 @@ std::optional<std::size_t> FindPacketTail(std::span<const std::uint8_t> frame, s
   return std::nullopt;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <mutex>
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 // The handler may run on any thread at any moment, so the attempts it ends
@@ -78,4 +78,4 @@ void DisarmInterruptHangUp(pid_t connectionPid) {
   }
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

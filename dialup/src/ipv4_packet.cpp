@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace dialup {
+namespace corvane::dialup {
 
 std::optional<std::uint32_t> ParseIPv4(const std::string& dotted) {
   in_addr addr{};
@@ -52,4 +52,4 @@ std::optional<Network> ParseNetwork(const std::string& text) {
   return Network{*address, mask};
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -9,7 +9,7 @@
 #include "dialup/link_record.h"
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 DWORD SendToLine(int lineFd, int stopFd, const std::string& bytes, std::int64_t deadlineNs) {
   std::size_t done = 0;
@@ -31,4 +31,4 @@ DWORD SendToLine(int lineFd, int stopFd, const std::string& bytes, std::int64_t 
   return 0;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -18,7 +18,7 @@
 #include "win32/ras.h"
 
 
-namespace dialup {
+namespace corvane::dialup {
 
 struct LinkClient::Attachment {
   std::string entry;
@@ -327,4 +327,4 @@ DWORD HangUpEntry(const std::string& entry, int waitMs) {
   return 0;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

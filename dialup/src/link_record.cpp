@@ -18,7 +18,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 std::string EntryKey(const std::string& entryName) {
@@ -243,4 +243,4 @@ bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName
   return held;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -11,7 +11,7 @@
 #include "dialup/link_record.h"
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 std::string Trimmed(const std::string& s) {
@@ -124,4 +124,4 @@ DWORD DialModem(int lineFd, int stopFd, const std::string& init, const std::stri
   return modem.Await([&](const std::string& l) { return DialResult(l, dial); });
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

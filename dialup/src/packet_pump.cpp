@@ -10,7 +10,7 @@
 #include "dialup/first_frame_recovery.h"
 #include "dialup/slip_codec.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 constexpr std::size_t kQueueLimit = 64 * 1024;
@@ -167,4 +167,4 @@ PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& set
   }
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

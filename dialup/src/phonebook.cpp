@@ -11,7 +11,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 std::string Trim(const std::string& s) {
@@ -284,4 +284,4 @@ std::vector<std::string> EntryNames(const std::vector<std::string>& phonebooks) 
   return names;
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

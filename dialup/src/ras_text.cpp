@@ -2,7 +2,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 std::string StateName(DWORD state) {
   switch (state) {
@@ -40,4 +40,4 @@ std::string ErrorText(DWORD error) {
   }
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -11,7 +11,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 unsigned SpeedConstant(unsigned bps) {
   switch (bps) {
@@ -119,4 +119,4 @@ void SerialLine::WatchCarrier() {
   tcsetattr(fd_, TCSANOW, &tio);
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

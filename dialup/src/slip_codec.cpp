@@ -1,6 +1,6 @@
 #include "dialup/slip_codec.h"
 
-namespace dialup::slip {
+namespace corvane::dialup::slip {
 
 void AppendFrame(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out) {
   out.push_back(kEnd);
@@ -66,4 +66,4 @@ bool Decoder::Step(std::uint8_t byte) {
   return false;
 }
 
-}  // namespace dialup::slip
+}  // namespace corvane::dialup::slip

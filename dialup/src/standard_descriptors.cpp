@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace dialup {
+namespace corvane::dialup {
 
 void EnsureStandardDescriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -17,4 +17,4 @@ void EnsureStandardDescriptors() {
   }
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -18,7 +18,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 std::string UserName(uid_t uid = geteuid()) {
@@ -197,4 +197,4 @@ DWORD TunInterface::Configure(const InterfaceConfig& c, std::string& problem) {
 
 bool InterfaceExists(const std::string& name) { return if_nametoindex(name.c_str()) != 0; }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

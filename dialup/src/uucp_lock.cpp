@@ -14,7 +14,7 @@
 
 #include "win32/ras.h"
 
-namespace dialup {
+namespace corvane::dialup {
 namespace {
 
 bool IsDirectory(const char* path) {
@@ -118,4 +118,4 @@ void UucpLock::Release() {
   path_.clear();
 }
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   corvane::ui::SetCurrentWindowSystem(windows.get());
-  platform::SetUserNotifier(&ShowUserNotice);
+  corvane::platform::SetUserNotifier(&ShowUserNotice);
   corvane::framework::InitApplicationNames(*app, program.c_str());
 
   int status = app->InitInstance() ? app->Run() : app->ExitInstance();
 
-  platform::SetUserNotifier(nullptr);
+  corvane::platform::SetUserNotifier(nullptr);
   corvane::ui::SetCurrentWindowSystem(nullptr);
   windows.reset();
   return status;

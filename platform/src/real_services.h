@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 Registry& TheRegistry();
 ProfileFiles& TheProfileFiles();
 Processes& TheProcesses();
@@ -12,4 +12,4 @@ ThreadLocale& TheThreadLocale();
 Help& TheHelp();
 RemoteAccess& TheRemoteAccess();
 IcmpEcho& TheIcmpEcho();
-}  // namespace platform::real
+}  // namespace corvane::platform::real

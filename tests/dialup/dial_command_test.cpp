@@ -13,7 +13,7 @@
 #include "http_get.h"
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 struct Outcome {
@@ -162,4 +162,4 @@ TEST_F(DialCommand, StatusFromAnyShellListsEveryLink) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

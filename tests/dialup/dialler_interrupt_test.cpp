@@ -9,7 +9,7 @@
 
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 // A program in the background, its stdout and stderr on a pipe.
@@ -131,4 +131,4 @@ TEST_F(DiallerInterrupt, ALauncherEndedWhileDiallingHangsItsAttemptUp) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

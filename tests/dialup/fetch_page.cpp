@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fetch_page OUTPUT URL\n");
     return 2;
   }
-  auto page = dialup::testbed::HttpGet(argv[2]);
+  auto page = corvane::dialup::testbed::HttpGet(argv[2]);
   if (!page) return 1;
   std::string output = argv[1];
   std::string temp = output + ".part";

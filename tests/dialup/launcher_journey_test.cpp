@@ -6,7 +6,7 @@
 #include "dialup/tun_interface.h"
 #include "launcher_link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 TEST_F(LauncherOverLink, OpensTheDevicePageAndLeavesTheLinkUpForTheServiceToEnd) {
@@ -184,4 +184,4 @@ TEST_F(LauncherOverLink, ASecondEntryOnALineInUseIsRefusedAndTheFirstLinkStays) 
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

@@ -13,7 +13,7 @@
 #include "framework/app.h"
 #include "resources.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 
 void LauncherOverLink::SetUp() {
   LinkTest::SetUp();
@@ -22,7 +22,7 @@ void LauncherOverLink::SetUp() {
   std::string browser = "\"" + ProgramBeside("fetch_page") + "\" \"" + PagePath() + "\" \"%1\"";
   registry_.Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile");
   registry_.Set("HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command", "", browser);
-  useRegistry_ = std::make_unique<platform::ScopedService<platform::Registry>>(registry_);
+  useRegistry_ = std::make_unique<corvane::platform::ScopedService<corvane::platform::Registry>>(registry_);
   // The launcher keeps its settings in the directory it runs in.
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) savedDirectory_ = cwd;
@@ -84,4 +84,4 @@ std::string LauncherOverLink::FetchedPage(int limitMs) const {
   return {};
 }
 
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

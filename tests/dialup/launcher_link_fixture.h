@@ -12,7 +12,7 @@
 #include "link_fixture.h"
 #include "resource_ids.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 
 namespace script = corvane::script;
 namespace user = corvane::script::user;
@@ -39,8 +39,8 @@ class LauncherOverLink : public LinkTest {
   std::string PagePath() const { return home_->path() + "/page.out"; }
 
   corvane::testing::FakeRegistry registry_;
-  std::unique_ptr<platform::ScopedService<platform::Registry>> useRegistry_;
+  std::unique_ptr<corvane::platform::ScopedService<corvane::platform::Registry>> useRegistry_;
   std::string savedDirectory_;
 };
 
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

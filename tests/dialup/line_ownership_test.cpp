@@ -15,7 +15,7 @@
 #include "dialup/uucp_lock.h"
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 class LineOwnership : public LinkTest {
@@ -116,4 +116,4 @@ TEST_F(LineOwnership, LockFilesOfLiveProcessesAreRespectedAndStaleOnesTakenOver)
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

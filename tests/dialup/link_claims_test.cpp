@@ -4,7 +4,7 @@
 // and routes stay as they were.
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 using LinkClaims = LinkTest;
@@ -67,4 +67,4 @@ TEST_F(LinkClaims, AnotherInterfacesAddressRouteOrTunIsRefusedAndLeftAsItWas) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

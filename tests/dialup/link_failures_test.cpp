@@ -17,7 +17,7 @@
 #include "http_get.h"
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 const std::string kPage = "<html>modem link</html>\n";
@@ -236,4 +236,4 @@ TEST_F(LinkFailures, TwoDialersOnOneLineShareTheEntryOrAreRefusedTheLine) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

@@ -9,7 +9,7 @@
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 
 void LinkTest::SetUp() {
   if (const std::string& why = testbed::UnavailableReason(); !why.empty()) {
@@ -115,4 +115,4 @@ std::string LinkTest::ProgramBeside(const std::string& name) {
   return path.substr(0, path.rfind('/') + 1) + name;
 }
 
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

@@ -13,7 +13,7 @@
 #include "private_records.h"
 #include "win32/ras.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 
 constexpr const char* kPcAddress = "10.213.7.1";
 constexpr const char* kDeviceAddress = "10.213.7.2";
@@ -59,4 +59,4 @@ class LinkTest : public ::testing::Test {
   std::unique_ptr<testbed::Device> device_;
 };
 
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

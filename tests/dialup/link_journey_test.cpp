@@ -9,7 +9,7 @@
 #include "http_get.h"
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 const std::string kPage = "<html><body>Device status: ready</body></html>\n";
@@ -74,4 +74,4 @@ TEST_F(LinkJourney, PagesCrossTheLinkIntactAndTheHangUpRemovesIt) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

@@ -7,7 +7,7 @@
 namespace {
 
 TEST(LinkRecord, RoundTripsAndKeepsFieldsOnOneLine) {
-  dialup::LinkRecord r;
+  corvane::dialup::LinkRecord r;
   r.entry = "Lab\nstate=8192";  // a line break must not forge a field
   r.pid = 4242;
   r.attempt = 0xFEDCBA9876543210ull;
@@ -19,7 +19,7 @@ TEST(LinkRecord, RoundTripsAndKeepsFieldsOnOneLine) {
   r.local = "10.0.0.1";
   r.remote = "10.0.0.2";
   r.changedNs = 123456789012345;
-  auto back = dialup::ParseRecord(dialup::SerializeRecord(r));
+  auto back = corvane::dialup::ParseRecord(corvane::dialup::SerializeRecord(r));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->entry, "Lab state=8192");
   EXPECT_EQ(back->state, RASCS_ConnectDevice);
@@ -28,15 +28,15 @@ TEST(LinkRecord, RoundTripsAndKeepsFieldsOnOneLine) {
   EXPECT_EQ(back->error, PENDING);
   EXPECT_EQ(back->device, "/dev/pts/7");
   EXPECT_EQ(back->changedNs, r.changedNs);
-  EXPECT_FALSE(dialup::ParseRecord("entry=x\n"));  // no state: not a record
+  EXPECT_FALSE(corvane::dialup::ParseRecord("entry=x\n"));  // no state: not a record
 }
 
 TEST(LinkRecord, AnAttemptIsOverWhenDisconnectedOrFailed) {
   auto at = [](DWORD state, DWORD error) {
-    dialup::LinkRecord r;
+    corvane::dialup::LinkRecord r;
     r.state = state;
     r.error = error;
-    return dialup::IsFinished(r);
+    return corvane::dialup::IsFinished(r);
   };
   EXPECT_FALSE(at(RASCS_ConnectDevice, 0));
   EXPECT_FALSE(at(RASCS_ConnectDevice, PENDING));

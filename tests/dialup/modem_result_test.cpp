@@ -32,16 +32,16 @@ TEST(ModemDialResult, MapsResultLinesToRasErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(dialup::DialResult(c.line, "ATDT5551234"), c.result);
+    EXPECT_EQ(corvane::dialup::DialResult(c.line, "ATDT5551234"), c.result);
   }
 }
 
 TEST(ModemDialResult, NumbersMayNotCarryCommands) {
-  EXPECT_TRUE(dialup::IsDialableNumber("0,555-1234"));
-  EXPECT_TRUE(dialup::IsDialableNumber("*70W 555 1234#"));
-  EXPECT_FALSE(dialup::IsDialableNumber(""));
-  EXPECT_FALSE(dialup::IsDialableNumber("555\rATH"));
-  EXPECT_FALSE(dialup::IsDialableNumber("555;ATZ"));
+  EXPECT_TRUE(corvane::dialup::IsDialableNumber("0,555-1234"));
+  EXPECT_TRUE(corvane::dialup::IsDialableNumber("*70W 555 1234#"));
+  EXPECT_FALSE(corvane::dialup::IsDialableNumber(""));
+  EXPECT_FALSE(corvane::dialup::IsDialableNumber("555\rATH"));
+  EXPECT_FALSE(corvane::dialup::IsDialableNumber("555;ATZ"));
 }
 
 std::vector<std::uint8_t> Header(std::uint8_t versionIhl, std::uint16_t total, std::size_t size) {
@@ -55,14 +55,14 @@ std::vector<std::uint8_t> Header(std::uint8_t versionIhl, std::uint16_t total, s
 }
 
 TEST(PacketFilter, OnlyWholeIPv4PacketsReachTheInterface) {
-  EXPECT_TRUE(dialup::IsWholeIPv4Packet(Header(0x45, 20, 20)));
-  EXPECT_TRUE(dialup::IsWholeIPv4Packet(Header(0x46, 84, 84)));
-  EXPECT_FALSE(dialup::IsWholeIPv4Packet(Header(0x45, 84, 83)));  // cut short by noise
-  EXPECT_FALSE(dialup::IsWholeIPv4Packet(Header(0x45, 20, 21)));  // noise glued on
-  EXPECT_FALSE(dialup::IsWholeIPv4Packet(Header(0x60, 40, 40)));  // not IPv4
-  EXPECT_FALSE(dialup::IsWholeIPv4Packet(Header(0x44, 20, 20)));  // header too short
-  EXPECT_FALSE(dialup::IsWholeIPv4Packet(Header(0x4F, 40, 40)));  // header longer than packet
-  EXPECT_FALSE(dialup::IsWholeIPv4Packet(Header(0x45, 3, 3)));
+  EXPECT_TRUE(corvane::dialup::IsWholeIPv4Packet(Header(0x45, 20, 20)));
+  EXPECT_TRUE(corvane::dialup::IsWholeIPv4Packet(Header(0x46, 84, 84)));
+  EXPECT_FALSE(corvane::dialup::IsWholeIPv4Packet(Header(0x45, 84, 83)));  // cut short by noise
+  EXPECT_FALSE(corvane::dialup::IsWholeIPv4Packet(Header(0x45, 20, 21)));  // noise glued on
+  EXPECT_FALSE(corvane::dialup::IsWholeIPv4Packet(Header(0x60, 40, 40)));  // not IPv4
+  EXPECT_FALSE(corvane::dialup::IsWholeIPv4Packet(Header(0x44, 20, 20)));  // header too short
+  EXPECT_FALSE(corvane::dialup::IsWholeIPv4Packet(Header(0x4F, 40, 40)));  // header longer than packet
+  EXPECT_FALSE(corvane::dialup::IsWholeIPv4Packet(Header(0x45, 3, 3)));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ Bytes Concat(Bytes a, const Bytes& b) {
 // the line sends its first packet.
 Bytes Framed(const Bytes& content, bool leadingEnd = true) {
   Bytes line;
-  dialup::slip::AppendFrame(content, line);
+  corvane::dialup::slip::AppendFrame(content, line);
   if (!leadingEnd) line.erase(line.begin());
   return line;
 }
@@ -69,13 +69,13 @@ Bytes Framed(const Bytes& content, bool leadingEnd = true) {
 // line has been handled.
 class PumpBench {
  public:
-  explicit PumpBench(dialup::PumpSettings settings) : settings_(std::move(settings)) {
+  explicit PumpBench(corvane::dialup::PumpSettings settings) : settings_(std::move(settings)) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, line_) != 0 ||
         socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, tun_) != 0 ||
         pipe2(stop_, O_CLOEXEC) != 0)
       throw std::runtime_error("no sockets for the pump bench");
     thread_ = std::thread([this] {
-      dialup::RunPacketPump(line_[0], tun_[0], stop_[0], settings_, &counters_);
+      corvane::dialup::RunPacketPump(line_[0], tun_[0], stop_[0], settings_, &counters_);
     });
   }
   ~PumpBench() {
@@ -110,7 +110,7 @@ class PumpBench {
       out.insert(out.end(), buffer, buffer + n);
     }
   }
-  const dialup::PumpCounters& Stop() {
+  const corvane::dialup::PumpCounters& Stop() {
     if (thread_.joinable()) {
       (void)!write(stop_[1], "x", 1);
       thread_.join();
@@ -119,14 +119,14 @@ class PumpBench {
   }
 
  private:
-  dialup::PumpSettings settings_;
+  corvane::dialup::PumpSettings settings_;
   int line_[2], tun_[2], stop_[2];
-  dialup::PumpCounters counters_;
+  corvane::dialup::PumpCounters counters_;
   std::thread thread_;
 };
 
-dialup::PumpSettings Settings(std::size_t maxFrame = 1500) {
-  dialup::PumpSettings s;
+corvane::dialup::PumpSettings Settings(std::size_t maxFrame = 1500) {
+  corvane::dialup::PumpSettings s;
   s.maxFrame = maxFrame;
   s.local = kLocal;
   s.sources = {{kRemote, ~0u}};
@@ -170,14 +170,14 @@ TEST(FirstFrameRecovery, TextNeverPassesForAPacket) {
   std::string text;
   for (int i = 0; i < 4000; ++i) text += static_cast<char>(0x20 + (i * 7919) % 95);
   text += "\r\n";
-  EXPECT_FALSE(dialup::FindPacketTail(Text(text), kLocal));
+  EXPECT_FALSE(corvane::dialup::FindPacketTail(Text(text), kLocal));
 }
 
 TEST(PacketPump, ReceivesFramesUpToTheLimitAndCountsLongerOnes) {
   // An entry MTU of 296 still hears a 1500-byte packet from a standard peer.
-  const std::size_t limit = dialup::ReceiveLimit(296);
+  const std::size_t limit = corvane::dialup::ReceiveLimit(296);
   EXPECT_EQ(limit, 1500u);
-  EXPECT_EQ(dialup::ReceiveLimit(1006), 2012u);
+  EXPECT_EQ(corvane::dialup::ReceiveLimit(1006), 2012u);
   const Bytes largest = Packet(kRemote, kLocal, limit);
   const Bytes tooLong = Packet(kRemote, kLocal, limit + 1);
   const Bytes small = Packet(kRemote, kLocal, 40);
@@ -188,11 +188,11 @@ TEST(PacketPump, ReceivesFramesUpToTheLimitAndCountsLongerOnes) {
 }
 
 TEST(PacketPump, OnlyTheRemoteAndTheNetworksBehindItMaySend) {
-  auto behind = dialup::ParseNetwork("10.1.0.0/16");
+  auto behind = corvane::dialup::ParseNetwork("10.1.0.0/16");
   ASSERT_TRUE(behind);
   struct Case {
     const char* name;
-    std::vector<dialup::Network> networks;
+    std::vector<corvane::dialup::Network> networks;
     std::uint32_t source;
     bool delivered;
   } cases[] = {
@@ -238,7 +238,7 @@ TEST(Networks, ParsedAsWrittenOrRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto n = dialup::ParseNetwork(c.text);
+    auto n = corvane::dialup::ParseNetwork(c.text);
     ASSERT_EQ(n.has_value(), c.valid);
     if (c.valid) {
       EXPECT_EQ(n->address, c.address);

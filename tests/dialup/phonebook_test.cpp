@@ -11,7 +11,7 @@
 
 namespace {
 
-using dialup::FindEntryInText;
+using corvane::dialup::FindEntryInText;
 
 constexpr const char* kBook =
     "; dial-up entries\n"
@@ -38,7 +38,7 @@ TEST(Phonebook, DefaultsAndEveryKey) {
   ASSERT_TRUE(lab.entry) << lab.problem;
   EXPECT_EQ(lab.entry->device, "/dev/ttyUSB0");
   EXPECT_EQ(lab.entry->speed, 115200u);
-  EXPECT_EQ(lab.entry->flow, dialup::FlowControl::None);
+  EXPECT_EQ(lab.entry->flow, corvane::dialup::FlowControl::None);
   EXPECT_EQ(lab.entry->mtu, 1006u);
   EXPECT_EQ(lab.entry->timeoutSeconds, 60u);
   EXPECT_TRUE(lab.entry->phone.empty());
@@ -49,7 +49,7 @@ TEST(Phonebook, DefaultsAndEveryKey) {
   EXPECT_EQ(modem.entry->name, "Modem");
   EXPECT_EQ(modem.entry->device, "/dev/ttyS1");  // first occurrence of a key wins
   EXPECT_EQ(modem.entry->speed, 57600u);
-  EXPECT_EQ(modem.entry->flow, dialup::FlowControl::RtsCts);
+  EXPECT_EQ(modem.entry->flow, corvane::dialup::FlowControl::RtsCts);
   EXPECT_EQ(modem.entry->phone, "0,5551234");
   EXPECT_EQ(modem.entry->init, "ATZ E0");
   EXPECT_EQ(modem.entry->local, "192.0.2.1");
@@ -126,13 +126,13 @@ TEST(Phonebook, NetworksBehindTheDeviceAndTheDialogue) {
 // The example phonebook people copy must hold only entries that dial.
 TEST(Phonebook, EveryEntryOfTheSamplePhonebookIsUsable) {
   std::string sample = std::string(CORVANE_SOURCE_DIR) + "/samples/phonebook.ini";
-  auto names = dialup::EntryNames({sample});
+  auto names = corvane::dialup::EntryNames({sample});
   EXPECT_EQ(names.size(), 4u);
   for (const std::string& name : names) {
-    auto found = dialup::FindEntry(name, {sample});
+    auto found = corvane::dialup::FindEntry(name, {sample});
     EXPECT_TRUE(found.entry) << name << ": " << found.problem;
   }
-  auto host = dialup::FindEntry("Slip host", {sample});
+  auto host = corvane::dialup::FindEntry("Slip host", {sample});
   ASSERT_TRUE(host.entry);
   EXPECT_EQ(host.entry->chat.back().expect, "SLiRP Ready ...\r\n");
 }
@@ -158,21 +158,21 @@ TEST_F(PhonebookFiles, PerUserEntryWinsOverSystemWide) {
                              "[SHARED]\ndevice=/dev/system\nlocal=10.0.0.1\nremote=10.0.0.2\n"
                              "[Only System]\ndevice=/dev/sys2\nlocal=10.0.0.1\nremote=10.0.0.2\n");
   std::vector<std::string> books = {user, system, dir_.string() + "/absent.ini"};
-  EXPECT_EQ(dialup::FindEntry("shared", books).entry->device, "/dev/user");
-  EXPECT_EQ(dialup::FindEntry("only system", books).entry->device, "/dev/sys2");
-  EXPECT_TRUE(dialup::FindEntry("neither", books).missing);
-  EXPECT_EQ(dialup::EntryNames(books), (std::vector<std::string>{"Shared", "Only System"}));
+  EXPECT_EQ(corvane::dialup::FindEntry("shared", books).entry->device, "/dev/user");
+  EXPECT_EQ(corvane::dialup::FindEntry("only system", books).entry->device, "/dev/sys2");
+  EXPECT_TRUE(corvane::dialup::FindEntry("neither", books).missing);
+  EXPECT_EQ(corvane::dialup::EntryNames(books), (std::vector<std::string>{"Shared", "Only System"}));
 }
 
 TEST_F(PhonebookFiles, EntryNamesUpTo255Characters) {
   std::string longest(255, 'n');
   std::string book = Write("long.ini", "[" + longest + "]\ndevice=/dev/x\nlocal=10.0.0.1\n"
                                        "remote=10.0.0.2\n[" + longest + "n]\ndevice=/dev/y\n");
-  EXPECT_TRUE(dialup::FindEntry(longest, {book}).entry);
-  auto tooLong = dialup::FindEntry(longest + "n", {book});
+  EXPECT_TRUE(corvane::dialup::FindEntry(longest, {book}).entry);
+  auto tooLong = corvane::dialup::FindEntry(longest + "n", {book});
   EXPECT_FALSE(tooLong.entry);
   EXPECT_EQ(tooLong.error, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
-  EXPECT_FALSE(dialup::FindEntry("", {book}).entry);
+  EXPECT_FALSE(corvane::dialup::FindEntry("", {book}).entry);
 }
 
 // A CR in a name dialled but was never found again by status or hang-up:
@@ -183,15 +183,15 @@ TEST_F(PhonebookFiles, NamesWithControlCharactersAreRefused) {
                                       "[Plain]\ndevice=/dev/x\nlocal=10.0.0.1\nremote=10.0.0.2\n");
   for (const char* name : {"Lab\rOne", "Tab\there", "Plain\n", "Bell\a"}) {
     SCOPED_TRACE(name);
-    auto found = dialup::FindEntry(name, {book});
+    auto found = corvane::dialup::FindEntry(name, {book});
     EXPECT_FALSE(found.entry);
     EXPECT_FALSE(found.missing);
     EXPECT_EQ(found.error, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
     EXPECT_NE(found.problem.find("control characters"), std::string::npos) << found.problem;
     EXPECT_EQ(found.problem.find_first_of("\r\n\t\a"), std::string::npos) << found.problem;
   }
-  EXPECT_EQ(dialup::EntryNames({book}), (std::vector<std::string>{"Plain"}));
-  auto inFile = dialup::FindEntryInText("Lab\rOne", "[Lab\rOne]\ndevice=/dev/x\n");
+  EXPECT_EQ(corvane::dialup::EntryNames({book}), (std::vector<std::string>{"Plain"}));
+  auto inFile = corvane::dialup::FindEntryInText("Lab\rOne", "[Lab\rOne]\ndevice=/dev/x\n");
   EXPECT_FALSE(inFile.entry);
   EXPECT_EQ(inFile.problem.find('\r'), std::string::npos) << inFile.problem;
 }
@@ -200,12 +200,12 @@ TEST(PhonebookLocations, PerUserFromXdgConfigHomeThenEtc) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   std::string saved = old ? old : "";
   setenv("XDG_CONFIG_HOME", "/home/u/cfg", 1);
-  EXPECT_EQ(dialup::DefaultPhonebooks(),
+  EXPECT_EQ(corvane::dialup::DefaultPhonebooks(),
             (std::vector<std::string>{"/home/u/cfg/corvane/phonebook.ini",
                                       "/etc/corvane/phonebook.ini"}));
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
   setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(dialup::DefaultPhonebooks().front(), "/home/u/.config/corvane/phonebook.ini");
+  EXPECT_EQ(corvane::dialup::DefaultPhonebooks().front(), "/home/u/.config/corvane/phonebook.ini");
   if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
 }

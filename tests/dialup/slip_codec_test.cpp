@@ -8,7 +8,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using dialup::slip::Decoder;
+using corvane::dialup::slip::Decoder;
 
 struct DecodeCase {
   const char* name;
@@ -67,13 +67,13 @@ TEST(SlipEncoder, FramesEveryByteValueAndDecodesBack) {
   Bytes packet;
   for (int i = 0; i < 256; ++i) packet.push_back(static_cast<std::uint8_t>(i));
   Bytes line;
-  dialup::slip::AppendFrame(packet, line);
+  corvane::dialup::slip::AppendFrame(packet, line);
   ASSERT_EQ(line.front(), 0xC0);
   ASSERT_EQ(line.back(), 0xC0);
   for (std::size_t i = 1; i + 1 < line.size(); ++i) EXPECT_NE(line[i], 0xC0) << "at " << i;
   EXPECT_EQ(line.size(), 256u + 2 + 2);  // two escapes, two ENDs
 
-  dialup::slip::AppendFrame(Bytes{0xDB}, line);
+  corvane::dialup::slip::AppendFrame(Bytes{0xDB}, line);
   Decoder decoder(1006);
   std::vector<Bytes> frames;
   decoder.Feed(line, [&](auto f) { frames.emplace_back(f.begin(), f.end()); });
@@ -82,7 +82,7 @@ TEST(SlipEncoder, FramesEveryByteValueAndDecodesBack) {
 
 TEST(SlipEncoder, EmptyPacketIsOnlyEnds) {
   Bytes line;
-  dialup::slip::AppendFrame({}, line);
+  corvane::dialup::slip::AppendFrame({}, line);
   EXPECT_EQ(line, (Bytes{0xC0, 0xC0}));
 }
 

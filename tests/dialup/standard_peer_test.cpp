@@ -11,7 +11,7 @@
 #include "ci_policy.h"
 #include "link_fixture.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 using testbed::SlirpPeer;
@@ -146,4 +146,4 @@ TEST_F(StandardPeer, ADialogueTextThatNeverComesFailsNamingIt) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

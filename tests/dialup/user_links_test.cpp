@@ -15,7 +15,7 @@
 #include "link_fixture.h"
 #include "user_bench.h"
 
-namespace dialup::testing {
+namespace corvane::dialup::testing {
 namespace {
 
 const std::string kPage = "<html>ordinary user's link</html>\n";
@@ -253,4 +253,4 @@ TEST_F(UserLinks, EachMissingPermissionIsNamed) {
 }
 
 }  // namespace
-}  // namespace dialup::testing
+}  // namespace corvane::dialup::testing

@@ -31,7 +31,7 @@ END_MESSAGE_MAP()
 TEST(CWinApp, TheHelpCommandOpensTheTopicOfTheActiveDialog) {
   res::SetCurrentModule(&TestModule());
   FakeHelp help;
-  platform::ScopedService<platform::Help> useHelp(help);
+  corvane::platform::ScopedService<corvane::platform::Help> useHelp(help);
   script::Transcript transcript;
   script::UserScript script;
   script::ScriptWindowSystem windows(script, transcript);

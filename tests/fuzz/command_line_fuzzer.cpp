@@ -15,11 +15,11 @@
 
 namespace {
 
-using platform::real::SplitCommandLine;
+using corvane::platform::real::SplitCommandLine;
 
 void CheckJoinRoundTrip(const std::vector<std::string>& arguments) {
   if (arguments.empty()) return;
-  fuzz::Check(SplitCommandLine(platform::JoinWindowsCommandLine(arguments)) == arguments,
+  corvane::fuzz::Check(SplitCommandLine(corvane::platform::JoinWindowsCommandLine(arguments)) == arguments,
               "joined arguments split back into themselves");
 }
 
@@ -37,7 +37,7 @@ void CheckAppendedArgument(const std::string& line, const std::string& argument)
     }
   }
   const CString appended = WithArgumentAppended(CString(line.c_str()), CString(argument.c_str()));
-  fuzz::Check(SplitCommandLine(static_cast<const char*>(appended)) == expected,
+  corvane::fuzz::Check(SplitCommandLine(static_cast<const char*>(appended)) == expected,
               "the appended argument arrives exactly as given");
 }
 
@@ -45,9 +45,9 @@ void CheckAppendedArgument(const std::string& line, const std::string& argument)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view fields[2];
-  if (!fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
-  const std::string line(fuzz::UpToNul(fields[0]));
-  const std::string argument(fuzz::UpToNul(fields[1]));
+  if (!corvane::fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
+  const std::string line(corvane::fuzz::UpToNul(fields[0]));
+  const std::string argument(corvane::fuzz::UpToNul(fields[1]));
   CheckJoinRoundTrip(SplitCommandLine(line));
   CheckJoinRoundTrip(SplitCommandLine(argument));
   // Settings values never start with a blank: the profile reader trims them.

@@ -15,13 +15,13 @@
 
 namespace {
 
-using namespace platform;
+using namespace corvane::platform;
 
 void CheckExecLine(std::string_view exec) {
   const auto arguments = ExpandDesktopExec(exec);
   if (!arguments) return;
-  fuzz::Check(!arguments->empty(), "an Exec line that expands names a program");
-  fuzz::Check(real::SplitCommandLine(JoinWindowsCommandLine(*arguments)) == *arguments,
+  corvane::fuzz::Check(!arguments->empty(), "an Exec line that expands names a program");
+  corvane::fuzz::Check(real::SplitCommandLine(JoinWindowsCommandLine(*arguments)) == *arguments,
               "an Exec line's arguments survive the Windows command line");
 }
 
@@ -29,11 +29,11 @@ void CheckKeyFile(std::string_view text) {
   for (const char* key : {"Exec", "Type", "text/html"}) {
     for (const char* group : {"Desktop Entry", "Default Applications"}) {
       const auto value = desktop::KeyFileValue(text, group, key, desktop::KeyCase::Ignored);
-      fuzz::Check(!value || value->find('\n') == std::string::npos, "a value stays on its line");
+      corvane::fuzz::Check(!value || value->find('\n') == std::string::npos, "a value stays on its line");
     }
   }
   for (const std::string& id : desktop::DefaultApplications(text, "text/html")) {
-    fuzz::Check(!id.empty() && id.find_first_of(";\n") == std::string::npos, "IDs are whole IDs");
+    corvane::fuzz::Check(!id.empty() && id.find_first_of(";\n") == std::string::npos, "IDs are whole IDs");
   }
 }
 
@@ -41,7 +41,7 @@ void CheckKeyFile(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view fields[2];
-  if (!fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
+  if (!corvane::fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
   CheckExecLine(fields[0]);
   CheckKeyFile(fields[1]);
   return 0;

@@ -57,17 +57,17 @@ int ReferenceAddressTest(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string typed(fuzz::UpToNul(std::string_view(reinterpret_cast<const char*>(data), size)));
-  fuzz::Check(IsValidIPAddress(typed.c_str()) == ReferenceAddressTest(typed),
+  const std::string typed(corvane::fuzz::UpToNul(std::string_view(reinterpret_cast<const char*>(data), size)));
+  corvane::fuzz::Check(IsValidIPAddress(typed.c_str()) == ReferenceAddressTest(typed),
               "the address test follows the documented rules");
 
   const CString url(typed.c_str());
   CString host;
   const bool accepted = IsUrlText(url) && HostOfDeviceUrl(url, host) && IsValidIPAddress(host);
   if (!accepted) return 0;
-  fuzz::Check(platform::real::ProfileCanHoldValue(typed), "an accepted URL fits on its settings line");
+  corvane::fuzz::Check(corvane::platform::real::ProfileCanHoldValue(typed), "an accepted URL fits on its settings line");
   const CString command("\"/usr/bin/browser\" ");
-  fuzz::Check(std::string(WithArgumentAppended(command, url)) == "\"/usr/bin/browser\" " + typed,
+  corvane::fuzz::Check(std::string(WithArgumentAppended(command, url)) == "\"/usr/bin/browser\" " + typed,
               "an accepted URL is appended as it is");
   return 0;
 }

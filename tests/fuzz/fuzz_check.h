@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace fuzz {
+namespace corvane::fuzz {
 
 inline void Check(bool holds, const char* property) {
   if (holds) return;
@@ -30,4 +30,4 @@ bool SplitFields(std::string_view input, std::string_view (&fields)[N]) {
 
 inline std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-}  // namespace fuzz
+}  // namespace corvane::fuzz

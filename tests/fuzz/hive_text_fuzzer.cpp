@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace platform;
+using namespace corvane::platform;
 
 const char* RootName(RegistryRoot root) {
   switch (root) {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hive.Apply(script);
   }
   for (const RegEdit& edit : script.edits) {
-    fuzz::Check(edit.key.names.size() <= kDeepestRegistryKey, "no key deeper than a registry holds");
+    corvane::fuzz::Check(edit.key.names.size() <= kDeepestRegistryKey, "no key deeper than a registry holds");
     if (edit.action != RegEdit::Action::SetValue || edit.data.type != REG_SZ) continue;
     const std::string text = WrittenOut(edit);
     const RegScript again = ParseRegFile(text);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "written out:\n%s\n", text.c_str());
       for (const RegSkippedLine& skipped : again.skipped) std::fprintf(stderr, "skipped %d: %s\n", skipped.line, skipped.reason.c_str());
     }
-    fuzz::Check(same, "a text value survives a round trip");
+    corvane::fuzz::Check(same, "a text value survives a round trip");
   }
   return 0;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace platform::icmp;
+using namespace corvane::platform::icmp;
 
 // One's complement of the one's complement sum of the 16-bit big-endian
 // words, an odd last byte padded with zero.
@@ -32,8 +32,8 @@ bool Inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> wh
 void CheckMessage(std::span<const std::uint8_t> message) {
   const auto parsed = ParseIcmpMessage(message);
   if (!parsed) return;
-  fuzz::Check(ReferenceChecksum(message) == 0, "only messages with a right checksum are read");
-  fuzz::Check(Inside(parsed->data, message) && Inside(parsed->quoted, message), "what is read lies inside");
+  corvane::fuzz::Check(ReferenceChecksum(message) == 0, "only messages with a right checksum are read");
+  corvane::fuzz::Check(Inside(parsed->data, message) && Inside(parsed->quoted, message), "what is read lies inside");
   if (IsErrorType(parsed->type)) QuotedEchoRequest(parsed->quoted);
 }
 
@@ -41,10 +41,10 @@ void CheckMessage(std::span<const std::uint8_t> message) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
-  fuzz::Check(InternetChecksum(input) == ReferenceChecksum(input), "the checksum follows RFC 1071");
+  corvane::fuzz::Check(InternetChecksum(input) == ReferenceChecksum(input), "the checksum follows RFC 1071");
   CheckMessage(input);
   if (const auto packet = ParseIpPacket(input)) {
-    fuzz::Check(Inside(packet->payload, input), "the payload lies inside the packet");
+    corvane::fuzz::Check(Inside(packet->payload, input), "the payload lies inside the packet");
     CheckMessage(packet->payload);
   }
   if (size >= 4) {
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t sequence = static_cast<std::uint16_t>(data[2] << 8 | data[3]);
     const auto request = BuildEchoRequest(identifier, sequence, input.subspan(4));
     const auto read = ParseIcmpMessage(request);
-    fuzz::Check(read && read->type == kEchoRequest && read->identifier == identifier &&
+    corvane::fuzz::Check(read && read->type == kEchoRequest && read->identifier == identifier &&
                     read->sequence == sequence &&
                     std::equal(read->data.begin(), read->data.end(), input.begin() + 4, input.end()),
                 "an echo request reads back as built");

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool Same(const dialup::LinkRecord& a, const dialup::LinkRecord& b) {
+bool Same(const corvane::dialup::LinkRecord& a, const corvane::dialup::LinkRecord& b) {
   return a.entry == b.entry && a.pid == b.pid && a.attempt == b.attempt && a.state == b.state &&
          a.error == b.error && a.deviceType == b.deviceType && a.device == b.device &&
          a.interface == b.interface && a.local == b.local && a.remote == b.remote &&
@@ -20,11 +20,11 @@ bool Same(const dialup::LinkRecord& a, const dialup::LinkRecord& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto record = dialup::ParseRecord(std::string(reinterpret_cast<const char*>(data), size));
+  const auto record = corvane::dialup::ParseRecord(std::string(reinterpret_cast<const char*>(data), size));
   if (!record) return 0;
-  const auto written = dialup::ParseRecord(dialup::SerializeRecord(*record));
-  fuzz::Check(written.has_value(), "a record that was read can be written and read");
-  const auto again = dialup::ParseRecord(dialup::SerializeRecord(*written));
-  fuzz::Check(again && Same(*written, *again), "a written record is read back unchanged");
+  const auto written = corvane::dialup::ParseRecord(corvane::dialup::SerializeRecord(*record));
+  corvane::fuzz::Check(written.has_value(), "a record that was read can be written and read");
+  const auto again = corvane::dialup::ParseRecord(corvane::dialup::SerializeRecord(*written));
+  corvane::fuzz::Check(again && Same(*written, *again), "a written record is read back unchanged");
   return 0;
 }

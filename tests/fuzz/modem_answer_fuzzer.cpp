@@ -22,19 +22,19 @@ bool Documented(DWORD code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view fields[2];
-  if (!fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
+  if (!corvane::fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
   const std::string command(fields[0]);
   const std::string line(fields[1]);
-  const auto result = dialup::DialResult(line, command);
-  fuzz::Check(!result || Documented(*result), "only documented outcomes");
+  const auto result = corvane::dialup::DialResult(line, command);
+  corvane::fuzz::Check(!result || Documented(*result), "only documented outcomes");
   struct Word {
     const char* text;
     DWORD code;
   };
   for (const Word& word : {Word{"BUSY", 676}, Word{"NO ANSWER", 678}, Word{"NO CARRIER", 679},
                            Word{"NO DIALTONE", 680}, Word{"ERROR", 651}}) {
-    if (!dialup::SameEntryName(command, word.text)) {  // else it reads as the command's echo
-      fuzz::Check(dialup::DialResult(word.text, command) == word.code, "result words map as documented");
+    if (!corvane::dialup::SameEntryName(command, word.text)) {  // else it reads as the command's echo
+      corvane::fuzz::Check(corvane::dialup::DialResult(word.text, command) == word.code, "result words map as documented");
     }
   }
   return 0;

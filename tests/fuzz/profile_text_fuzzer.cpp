@@ -13,8 +13,8 @@
 
 namespace {
 
-using namespace platform;
-using namespace platform::real;
+using namespace corvane::platform;
+using namespace corvane::platform::real;
 
 // Common prefix and suffix of the two texts cover all of `before` but part of
 // at most one line: what is gone holds no line feed.
@@ -47,7 +47,7 @@ void CheckOtherValuesKept(std::string_view before, std::string_view after, std::
   for (const std::string& s : ProfileSectionNames(before)) {
     for (const std::string& k : ProfileKeyNames(before, s).value_or(std::vector<std::string>{})) {
       if (EqualNoCase(s, section) && EqualNoCase(k, key)) continue;
-      fuzz::Check(FindProfileValue(after, s, k) == FindProfileValue(before, s, k),
+      corvane::fuzz::Check(FindProfileValue(after, s, k) == FindProfileValue(before, s, k),
                   "every other value reads as before");
     }
   }
@@ -57,23 +57,23 @@ void CheckOtherValuesKept(std::string_view before, std::string_view after, std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view fields[4];
-  if (!fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
-  const std::string_view section = fuzz::UpToNul(fields[0]);
-  const std::string_view key = fuzz::UpToNul(fields[1]);
-  const std::string_view value = fuzz::UpToNul(fields[2]);
+  if (!corvane::fuzz::SplitFields(std::string_view(reinterpret_cast<const char*>(data), size), fields)) return 0;
+  const std::string_view section = corvane::fuzz::UpToNul(fields[0]);
+  const std::string_view key = corvane::fuzz::UpToNul(fields[1]);
+  const std::string_view value = corvane::fuzz::UpToNul(fields[2]);
   const std::string_view text = fields[3];
   if (!ProfileCanHoldSection(section) || !ProfileCanHoldKey(key) || !ProfileCanHoldValue(value)) return 0;
 
   const std::string written = WithProfileValue(text, section, key, value);
   const std::string alone = "[" + std::string(section) + "]\n" + std::string(key) + "=" + std::string(value) + "\n";
-  fuzz::Check(FindProfileValue(written, section, key) == FindProfileValue(alone, section, key),
+  corvane::fuzz::Check(FindProfileValue(written, section, key) == FindProfileValue(alone, section, key),
               "the written value reads back");
-  fuzz::Check(FindProfileValue(written, section, key).has_value(), "the written key is found");
+  corvane::fuzz::Check(FindProfileValue(written, section, key).has_value(), "the written key is found");
   CheckOtherValuesKept(text, written, section, key);
-  fuzz::Check(OnlyOneLineChanged(text, written), "every other byte is kept");
+  corvane::fuzz::Check(OnlyOneLineChanged(text, written), "every other byte is kept");
 
   const std::string removed = WithoutProfileKey(written, section, key);
   CheckOtherValuesKept(written, removed, section, key);
-  fuzz::Check(OneWholeLineRemoved(written, removed), "a deletion removes one whole line only");
+  corvane::fuzz::Check(OneWholeLineRemoved(written, removed), "a deletion removes one whole line only");
   return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kMaxFrame = 1500;
 
 std::vector<std::vector<std::uint8_t>> Decoded(std::span<const std::uint8_t> bytes) {
-  dialup::slip::Decoder decoder(kMaxFrame);
+  corvane::dialup::slip::Decoder decoder(kMaxFrame);
   std::vector<std::vector<std::uint8_t>> frames;
   decoder.Feed(bytes, [&](std::span<const std::uint8_t> frame) { frames.emplace_back(frame.begin(), frame.end()); });
   return frames;
@@ -25,17 +25,17 @@ std::vector<std::vector<std::uint8_t>> Decoded(std::span<const std::uint8_t> byt
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
   for (const auto& frame : Decoded(input)) {
-    fuzz::Check(!frame.empty() && frame.size() <= kMaxFrame, "frames are whole and within the limit");
+    corvane::fuzz::Check(!frame.empty() && frame.size() <= kMaxFrame, "frames are whole and within the limit");
     std::vector<std::uint8_t> framed;
-    dialup::slip::AppendFrame(frame, framed);
+    corvane::dialup::slip::AppendFrame(frame, framed);
     const auto again = Decoded(framed);
-    fuzz::Check(again.size() == 1 && again[0] == frame, "a frame survives framing again");
+    corvane::fuzz::Check(again.size() == 1 && again[0] == frame, "a frame survives framing again");
   }
   if (size > 0 && size <= kMaxFrame) {
     std::vector<std::uint8_t> framed;
-    dialup::slip::AppendFrame(input, framed);
+    corvane::dialup::slip::AppendFrame(input, framed);
     const auto packets = Decoded(framed);
-    fuzz::Check(packets.size() == 1 && std::equal(packets[0].begin(), packets[0].end(), input.begin(), input.end()),
+    corvane::fuzz::Check(packets.size() == 1 && std::equal(packets[0].begin(), packets[0].end(), input.begin(), input.end()),
                 "any packet survives framing and decoding");
   }
   return 0;

@@ -16,9 +16,9 @@ class IcmpCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_NETWORK_NAMESPACES();
-    ns_ = std::make_unique<netns::Namespace>("icmp-lo");
+    ns_ = std::make_unique<corvane::netns::Namespace>("icmp-lo");
   }
-  std::unique_ptr<netns::Namespace> ns_;
+  std::unique_ptr<corvane::netns::Namespace> ns_;
 };
 
 // Inside the namespace: the outcome of each call as "count/last error".
@@ -27,7 +27,7 @@ std::string Outcome(DWORD count) {
 }
 
 TEST_F(IcmpCalls, HandlesThatAreNotOpenAreRefused) {
-  const netns::ChildResult r = ns_->Run([] {
+  const corvane::netns::ChildResult r = ns_->Run([] {
     char data[8] = "Do Ping";
     unsigned char reply[78];
     const IPAddr loopback = AddressOf("127.0.0.1");
@@ -76,7 +76,7 @@ TEST_F(IcmpCalls, ReplyBufferMustHoldRecordDataAndEightBytes) {
 }
 
 TEST_F(IcmpCalls, MissingBuffersAreInvalidParameters) {
-  const netns::ChildResult r = ns_->Run([] {
+  const corvane::netns::ChildResult r = ns_->Run([] {
     char data[8] = "Do Ping";
     unsigned char reply[78];
     const IPAddr loopback = AddressOf("127.0.0.1");
@@ -122,7 +122,7 @@ bool DropRawSocketCapability() {
 // it, however often the program tries.
 TEST_F(IcmpCalls, WithoutAnySocketOneLineSaysHowToFixIt) {
   SelectSocketKind(*ns_, SocketKind::Raw);
-  const netns::ChildResult r = ns_->Run([] {
+  const corvane::netns::ChildResult r = ns_->Run([] {
     if (!DropRawSocketCapability()) return std::string("cannot drop CAP_NET_RAW");
     int captured[2];
     if (pipe(captured) != 0) return std::string("pipe");

@@ -88,8 +88,8 @@ TEST_P(EchoNetwork, RequestWithoutRouteFailsAtOnce) {
   }
 }
 
-long InEchos(const netns::Namespace& ns) {
-  const netns::CommandResult snmp = ns.TryExec({"cat", "/proc/net/snmp"});
+long InEchos(const corvane::netns::Namespace& ns) {
+  const corvane::netns::CommandResult snmp = ns.TryExec({"cat", "/proc/net/snmp"});
   std::istringstream in(snmp.output);
   std::string names, values;
   while (std::getline(in, names) && std::getline(in, values)) {
@@ -107,7 +107,7 @@ long InEchos(const netns::Namespace& ns) {
 // reach a raw socket too, yet neither count as ours nor stretch our wait, and
 // a handle left open a while before its send still gets its answer through.
 TEST_P(EchoNetwork, FloodOfOtherPingsIsIgnored) {
-  netns::Child flood = client_->StartCommand({"ping", "-f", "-q", "-w", "10", kPeer});
+  corvane::netns::Child flood = client_->StartCommand({"ping", "-f", "-q", "-w", "10", kPeer});
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const long echosBefore = InEchos(*peer_);
 

@@ -123,7 +123,7 @@ ProbeResult ParseProbe(const std::string& text) {
 
 std::string KindName(SocketKind kind) { return kind == SocketKind::Raw ? "Raw" : "Datagram"; }
 
-void SelectSocketKind(const netns::Namespace& ns, SocketKind kind) {
+void SelectSocketKind(const corvane::netns::Namespace& ns, SocketKind kind) {
   ns.Sysctl("net.ipv4.ping_group_range", kind == SocketKind::Raw ? "1 0" : "0 2147483647");
 }
 
@@ -139,8 +139,8 @@ IPAddr AddressOf(const std::string& dotted) {
   return a.s_addr;
 }
 
-ProbeResult ProbeFrom(const netns::Namespace& ns, const ProbeRequest& request) {
-  const netns::ChildResult child = ns.Run([&] { return SendProbe(request); });
+ProbeResult ProbeFrom(const corvane::netns::Namespace& ns, const ProbeRequest& request) {
+  const corvane::netns::ChildResult child = ns.Run([&] { return SendProbe(request); });
   if (!child.ok()) {
     ProbeResult r;
     r.failure = "probe child failed (status " + std::to_string(child.status) + "): " + child.text;
@@ -151,9 +151,9 @@ ProbeResult ProbeFrom(const netns::Namespace& ns, const ProbeRequest& request) {
 
 void EchoNetwork::SetUp() {
   REQUIRE_NETWORK_NAMESPACES();
-  client_ = std::make_unique<netns::Namespace>("icmp-cl");
-  peer_ = std::make_unique<netns::Namespace>("icmp-pe");
-  netns::Connect(*client_, "c0", std::string(kClient) + "/24", *peer_, "p0",
+  client_ = std::make_unique<corvane::netns::Namespace>("icmp-cl");
+  peer_ = std::make_unique<corvane::netns::Namespace>("icmp-pe");
+  corvane::netns::Connect(*client_, "c0", std::string(kClient) + "/24", *peer_, "p0",
                  std::string(kPeer) + "/24");
   peer_->Exec({"ip", "addr", "add", std::string(kPeerSecond) + "/24", "dev", "p0"});
   client_->Exec({"ip", "route", "add", "default", "via", kPeer});

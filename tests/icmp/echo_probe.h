@@ -14,7 +14,7 @@
 // Namespaces are needed: skip with the reason, or fail when CI=true.
 #define REQUIRE_NETWORK_NAMESPACES()                                                         \
   do {                                                                                       \
-    const std::string& why = netns::UnavailableReason();                                     \
+    const std::string& why = corvane::netns::UnavailableReason();                                     \
     if (!why.empty()) {                                                                      \
       if (corvane::testing::SkippingForbidden()) FAIL() << why << " (CI=true: not skipped)"; \
       GTEST_SKIP() << why;                                                                   \
@@ -26,7 +26,7 @@ std::string KindName(SocketKind kind);
 
 // net.ipv4.ping_group_range is per namespace: allow every group to get the
 // datagram socket, allow none to force the raw one (the tests run as root).
-void SelectSocketKind(const netns::Namespace& ns, SocketKind kind);
+void SelectSocketKind(const corvane::netns::Namespace& ns, SocketKind kind);
 
 // The echo the launcher sends: "Do Ping" and its zero byte.
 inline const std::string kDoPing("Do Ping\0", 8);
@@ -59,7 +59,7 @@ struct ProbeResult {
 
 // Runs WSAStartup, IcmpCreateFile, IcmpSendEcho and IcmpCloseHandle in a
 // child inside `ns`.
-ProbeResult ProbeFrom(const netns::Namespace& ns, const ProbeRequest& request);
+ProbeResult ProbeFrom(const corvane::netns::Namespace& ns, const ProbeRequest& request);
 
 std::string Dotted(IPAddr address);
 IPAddr AddressOf(const std::string& dotted);
@@ -79,6 +79,6 @@ class EchoNetwork : public ::testing::TestWithParam<SocketKind> {
 
   void SetUp() override;
 
-  std::unique_ptr<netns::Namespace> client_;
-  std::unique_ptr<netns::Namespace> peer_;
+  std::unique_ptr<corvane::netns::Namespace> client_;
+  std::unique_ptr<corvane::netns::Namespace> peer_;
 };

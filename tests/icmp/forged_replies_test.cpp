@@ -181,10 +181,10 @@ class ForgedReplies : public EchoNetwork {
   // Starts on the peer the responder `make` builds around the write end of a
   // readiness pipe, and returns once it listens.
   template <class Make>
-  netns::Child StartResponder(Make make) {
+  corvane::netns::Child StartResponder(Make make) {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
-    netns::Child responder = peer_->Start(make(ready[1]));
+    corvane::netns::Child responder = peer_->Start(make(ready[1]));
     close(ready[1]);
     char signal;
     pollfd p{ready[0], POLLIN, 0};
@@ -203,11 +203,11 @@ class ForgedReplies : public EchoNetwork {
   // Probes the peer while the hand-written responder answers; returns the
   // probe and the responder's report.
   std::pair<ProbeResult, std::string> ProbeWith(Answer answer) {
-    netns::Child responder = StartResponder([&](int readyFd) {
+    corvane::netns::Child responder = StartResponder([&](int readyFd) {
       return Responder{kPeer, kPeerSecond, kClient, answer, readyFd};
     });
     const ProbeResult probe = ProbeFrom(*client_, {.destination = kPeer});
-    const netns::ChildResult seen = responder.Wait();
+    const corvane::netns::ChildResult seen = responder.Wait();
     EXPECT_TRUE(seen.ok()) << seen.text;
     return {probe, seen.text};
   }
@@ -251,10 +251,10 @@ TEST_P(ForgedReplies, OversizedReplyIsCutToTheBuffer) {
 // the answer to their own request: one must not read and drop another's.
 TEST_P(ForgedReplies, ThreadsSharingAHandleEachGetTheirReply) {
   constexpr int kThreads = 4, kEchoes = 2;
-  netns::Child responder = StartResponder([&](int readyFd) {
+  corvane::netns::Child responder = StartResponder([&](int readyFd) {
     return SlowResponder{kPeer, kClient, kThreads * kEchoes, readyFd};
   });
-  const netns::ChildResult r = client_->Run([&] {
+  const corvane::netns::ChildResult r = client_->Run([&] {
     HANDLE handle = IcmpCreateFile();
     if (handle == INVALID_HANDLE_VALUE) return std::string("no handle");
     std::atomic<int> answered{0};
@@ -280,7 +280,7 @@ TEST_P(ForgedReplies, ThreadsSharingAHandleEachGetTheirReply) {
     IcmpCloseHandle(handle);
     return std::to_string(answered.load());
   });
-  const netns::ChildResult seen = responder.Wait();
+  const corvane::netns::ChildResult seen = responder.Wait();
   ASSERT_TRUE(r.ok()) << r.text;
   EXPECT_EQ(r.text, std::to_string(kThreads * kEchoes)) << "replies matched to their threads";
   EXPECT_TRUE(seen.ok()) << seen.text;

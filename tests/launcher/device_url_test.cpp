@@ -65,7 +65,7 @@ TEST_F(DeviceUrlTest, EntriesAreAcceptedOnlyWithAUsableHost) {
   for (const Entry& entry : entries) {
     TempDir files;
     FakeCurrentDirectory here(files.Path());
-    platform::ScopedService<platform::CurrentDirectory> useHere(here);
+    corvane::platform::ScopedService<corvane::platform::CurrentDirectory> useHere(here);
     script::Transcript local;
     UserScript user;
     user.InDialog(IDD_LAUNCHER_DIALOG, {user::Press(IDC_URL_BUTTON), user::Press(IDCANCEL)});
@@ -122,7 +122,7 @@ TEST_F(DeviceUrlTest, AFailedWriteIsReportedAndOkTriesEveryWriteAgain) {
   TempDir files;
   const std::string folder = files.Path() + "/not-made-yet";
   FakeCurrentDirectory there(folder);
-  platform::ScopedService<platform::CurrentDirectory> useThere(there);
+  corvane::platform::ScopedService<corvane::platform::CurrentDirectory> useThere(there);
   InUrlDialog({user::Type(IDC_DEVICE_URL, "http://10.0.0.9/"), user::Press(IDOK),
                user::Check([&](const script::ScriptedDialog&) { std::filesystem::create_directory(folder); }),
                user::Press(IDOK)});

@@ -56,12 +56,12 @@ class LauncherTest : public ::testing::Test {
   FakeIcmpEcho icmp;
   FakeProcesses processes;
   FakeHelp help;
-  platform::ScopedService<platform::CurrentDirectory> useDirectory{currentDirectory};
-  platform::ScopedService<platform::Registry> useRegistry{registry};
-  platform::ScopedService<platform::RemoteAccess> useRas{ras};
-  platform::ScopedService<platform::IcmpEcho> useIcmp{icmp};
-  platform::ScopedService<platform::Processes> useProcesses{processes};
-  platform::ScopedService<platform::Help> useHelp{help};
+  corvane::platform::ScopedService<corvane::platform::CurrentDirectory> useDirectory{currentDirectory};
+  corvane::platform::ScopedService<corvane::platform::Registry> useRegistry{registry};
+  corvane::platform::ScopedService<corvane::platform::RemoteAccess> useRas{ras};
+  corvane::platform::ScopedService<corvane::platform::IcmpEcho> useIcmp{icmp};
+  corvane::platform::ScopedService<corvane::platform::Processes> useProcesses{processes};
+  corvane::platform::ScopedService<corvane::platform::Help> useHelp{help};
 
   script::Transcript transcript;
   UserScript script;

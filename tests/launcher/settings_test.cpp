@@ -15,7 +15,7 @@ namespace {
 struct SettingsAt {
   explicit SettingsAt(const std::string& directory) : currentDirectory(directory) {}
   FakeCurrentDirectory currentDirectory;
-  platform::ScopedService<platform::CurrentDirectory> use{currentDirectory};
+  corvane::platform::ScopedService<corvane::platform::CurrentDirectory> use{currentDirectory};
 };
 
 TEST(Settings, KeysMatchInAnyCaseAndLongValuesAreCutTo255) {

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace basics_test {
+namespace corvane::basics_test {
 
 inline constexpr uid_t kNobody = 65534;
 
@@ -56,4 +56,4 @@ inline int RunInChild(const std::function<int()>& body, ChildLimits limits = {})
   return WEXITSTATUS(status);
 }
 
-}  // namespace basics_test
+}  // namespace corvane::basics_test

@@ -15,7 +15,7 @@ struct SplitCase {
 class CommandLineSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CommandLineSplit, GivesTheArgumentsTheRuntimeWouldSee) {
-  EXPECT_EQ(platform::real::SplitCommandLine(GetParam().line), GetParam().arguments)
+  EXPECT_EQ(corvane::platform::real::SplitCommandLine(GetParam().line), GetParam().arguments)
       << "line: " << GetParam().line;
 }
 

@@ -23,7 +23,7 @@ class InDirectory {
 };
 
 TEST(CurrentDirectory, FollowsTheBufferContract) {
-  basics_test::ScratchDirectory scratch;
+  corvane::basics_test::ScratchDirectory scratch;
   InDirectory here(scratch.path());
   const std::string expected = std::filesystem::current_path().string();
   const DWORD length = static_cast<DWORD>(expected.size());
@@ -59,7 +59,7 @@ TEST(CurrentDirectory, RootHasItsSlashAndOtherPathsNone) {
 }
 
 TEST(CurrentDirectory, LongerThanAnyFixedBuffer) {
-  basics_test::ScratchDirectory scratch;
+  corvane::basics_test::ScratchDirectory scratch;
   std::filesystem::path deep = scratch.path();
   // Well past 256 and past the first guess of any buffer.
   for (int i = 0; i < 40; ++i) deep /= std::string(60, static_cast<char>('a' + i % 26));
@@ -74,7 +74,7 @@ TEST(CurrentDirectory, LongerThanAnyFixedBuffer) {
 }
 
 TEST(CurrentDirectory, RemovedDirectoryFailsWithZero) {
-  auto scratch = std::make_unique<basics_test::ScratchDirectory>();
+  auto scratch = std::make_unique<corvane::basics_test::ScratchDirectory>();
   const std::filesystem::path gone = scratch->path() / "gone";
   std::filesystem::create_directory(gone);
   const std::filesystem::path saved = std::filesystem::current_path();

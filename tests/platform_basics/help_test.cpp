@@ -18,9 +18,9 @@
 
 namespace {
 
-using basics_test::ReadFile;
-using basics_test::ScratchDirectory;
-using basics_test::WriteFile;
+using corvane::basics_test::ReadFile;
+using corvane::basics_test::ScratchDirectory;
+using corvane::basics_test::WriteFile;
 
 struct Notice {
   HWND owner;
@@ -39,7 +39,7 @@ class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     notices.clear();
-    platform::SetUserNotifier(&RecordNotice);
+    corvane::platform::SetUserNotifier(&RecordNotice);
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
     savedDirectory_ = std::filesystem::current_path();
@@ -48,7 +48,7 @@ class HelpViewer : public ::testing::Test {
     std::filesystem::current_path(scratch_ / "work");
   }
   void TearDown() override {
-    platform::SetUserNotifier(nullptr);
+    corvane::platform::SetUserNotifier(nullptr);
     ::setenv("PATH", savedPath_.c_str(), 1);
     std::filesystem::current_path(savedDirectory_);
   }
@@ -128,7 +128,7 @@ TEST_F(HelpViewer, TheShippedPageOpensInTheRegisteredBrowserWhateverTheHelpFileI
   corvane::testing::FakeRegistry registry;
   registry.Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile");
   registry.Set("HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command", "", "\"" + browser + "\" --new \"%1\"");
-  platform::ScopedService<platform::Registry> useRegistry(registry);
+  corvane::platform::ScopedService<corvane::platform::Registry> useRegistry(registry);
 
   struct Case {
     const char* helpFile;
@@ -147,7 +147,7 @@ TEST_F(HelpViewer, TheShippedPageOpensInTheRegisteredBrowserWhateverTheHelpFileI
 TEST_F(HelpViewer, WithoutARegisteredBrowserThePageGoesToTheOpener) {
   InstallOpener();
   corvane::testing::FakeRegistry registry;  // no .html association at all
-  platform::ScopedService<platform::Registry> useRegistry(registry);
+  corvane::platform::ScopedService<corvane::platform::Registry> useRegistry(registry);
   EXPECT_TRUE(WinHelpA(nullptr, "install.hlp", HELP_CONTEXT, 0x80844445));
   EXPECT_EQ(WaitForOpened(), "file://" + ShippedPage("install.html").string());
 }

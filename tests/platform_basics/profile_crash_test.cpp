@@ -15,9 +15,9 @@
 
 namespace {
 
-using basics_test::ReadFile;
-using basics_test::ScratchDirectory;
-using basics_test::WriteFile;
+using corvane::basics_test::ReadFile;
+using corvane::basics_test::ScratchDirectory;
+using corvane::basics_test::WriteFile;
 
 constexpr int kKills = 150;
 

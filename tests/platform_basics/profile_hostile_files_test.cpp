@@ -16,12 +16,12 @@
 
 namespace {
 
-using basics_test::ChildLimits;
-using basics_test::kNobody;
-using basics_test::ReadFile;
-using basics_test::RunInChild;
-using basics_test::ScratchDirectory;
-using basics_test::WriteFile;
+using corvane::basics_test::ChildLimits;
+using corvane::basics_test::kNobody;
+using corvane::basics_test::ReadFile;
+using corvane::basics_test::RunInChild;
+using corvane::basics_test::ScratchDirectory;
+using corvane::basics_test::WriteFile;
 
 const std::string kSettings = "[init]\r\nconnName=Device Link\r\n";
 

@@ -13,9 +13,9 @@
 
 namespace {
 
-using basics_test::ReadFile;
-using basics_test::ScratchDirectory;
-using basics_test::WriteFile;
+using corvane::basics_test::ReadFile;
+using corvane::basics_test::ScratchDirectory;
+using corvane::basics_test::WriteFile;
 
 // A settings file as a person or an installer may have left it: a comment
 // before the first section, odd spacing, a comment inside a section, blank

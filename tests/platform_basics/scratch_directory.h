@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace basics_test {
+namespace corvane::basics_test {
 
 class ScratchDirectory {
  public:
@@ -41,4 +41,4 @@ inline std::string ReadFile(const std::string& path) {
   return contents.str();
 }
 
-}  // namespace basics_test
+}  // namespace corvane::basics_test

@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::real::LcidForLocaleName;
+using corvane::platform::real::LcidForLocaleName;
 
 struct LocaleCase {
   const char* name;

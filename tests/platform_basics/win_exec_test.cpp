@@ -20,9 +20,9 @@
 
 namespace {
 
-using basics_test::ReadFile;
-using basics_test::ScratchDirectory;
-using basics_test::WriteFile;
+using corvane::basics_test::ReadFile;
+using corvane::basics_test::ScratchDirectory;
+using corvane::basics_test::WriteFile;
 
 // What child_report wrote down about itself.
 struct ChildReport {

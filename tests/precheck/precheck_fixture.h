@@ -130,10 +130,10 @@ class PrecheckTest : public ::testing::Test {
   }
 
   TempDir dir;
-  std::optional<platform::HiveRegistry> registry;
-  std::optional<platform::ScopedService<platform::Registry>> useRegistry;
+  std::optional<corvane::platform::HiveRegistry> registry;
+  std::optional<corvane::platform::ScopedService<corvane::platform::Registry>> useRegistry;
   std::optional<FakeThreadLocale> locale;
-  std::optional<platform::ScopedService<platform::ThreadLocale>> useLocale;
+  std::optional<corvane::platform::ScopedService<corvane::platform::ThreadLocale>> useLocale;
 
   script::Transcript transcript;
   UserScript script;
@@ -145,7 +145,7 @@ class PrecheckTest : public ::testing::Test {
 class PrecheckSequenceTest : public PrecheckTest {
  protected:
   FakeProcesses processes;
-  platform::ScopedService<platform::Processes> useProcesses{processes};
+  corvane::platform::ScopedService<corvane::platform::Processes> useProcesses{processes};
 };
 
 }  // namespace corvane::testing

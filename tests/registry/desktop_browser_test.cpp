@@ -12,7 +12,7 @@
 #include "process/command_line.h"
 #include "win32/windows.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,4 +252,4 @@ TEST_F(DesktopTest, TheRegistryAnswersHtmlFromTheDesktopWhereNoHiveDefinesIt) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace corvane::platform

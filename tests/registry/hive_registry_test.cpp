@@ -11,7 +11,7 @@
 #include "platform/hive_registry.h"
 #include "win32/windows.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -246,4 +246,4 @@ TEST_F(HiveTest, KeysDeeperThanARegistryHoldsAreSkipped) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace corvane::platform

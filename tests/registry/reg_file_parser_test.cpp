@@ -7,7 +7,7 @@
 
 #include "platform/hive_registry.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 using Action = RegEdit::Action;
@@ -135,4 +135,4 @@ TEST(RegFileParser, ReadsTheSampleHiveWhole) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace corvane::platform

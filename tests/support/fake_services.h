@@ -1,6 +1,6 @@
 // Fakes of the platform services for sequence tests. Each records its calls
 // in the current transcript, so a test can assert order across windows and
-// services; install one for a scope with platform::ScopedService.
+// services; install one for a scope with corvane::platform::ScopedService.
 #pragma once
 #include <deque>
 #include <map>
@@ -13,7 +13,7 @@ namespace corvane::testing {
 
 // The dial-up service: the dial's result and handle, then one status answer
 // per query (the last one repeats).
-class FakeRemoteAccess : public platform::RemoteAccess {
+class FakeRemoteAccess : public corvane::platform::RemoteAccess {
  public:
   struct Status {
     DWORD result;
@@ -34,7 +34,7 @@ class FakeRemoteAccess : public platform::RemoteAccess {
 };
 
 // ICMP echo: one answer per request (the last one repeats).
-class FakeIcmpEcho : public platform::IcmpEcho {
+class FakeIcmpEcho : public corvane::platform::IcmpEcho {
  public:
   struct Answer {
     DWORD replies;     // records stored
@@ -52,19 +52,19 @@ class FakeIcmpEcho : public platform::IcmpEcho {
   BOOL CloseHandle(HANDLE handle) override;
 };
 
-class FakeProcesses : public platform::Processes {
+class FakeProcesses : public corvane::platform::Processes {
  public:
   UINT result = 33;
   std::vector<std::string> commandLines;
   UINT WinExec(LPCSTR commandLine, UINT show) override;
 };
 
-class FakeHelp : public platform::Help {
+class FakeHelp : public corvane::platform::Help {
  public:
   BOOL WinHelp(HWND owner, LPCSTR helpFile, UINT command, ULONG_PTR data) override;
 };
 
-class FakeCurrentDirectory : public platform::CurrentDirectory {
+class FakeCurrentDirectory : public corvane::platform::CurrentDirectory {
  public:
   explicit FakeCurrentDirectory(std::string directory) : directory_(std::move(directory)) {}
   DWORD Get(DWORD size, LPSTR buffer) override;
@@ -73,7 +73,7 @@ class FakeCurrentDirectory : public platform::CurrentDirectory {
   std::string directory_;
 };
 
-class FakeThreadLocale : public platform::ThreadLocale {
+class FakeThreadLocale : public corvane::platform::ThreadLocale {
  public:
   explicit FakeThreadLocale(LCID lcid) : lcid_(lcid) {}
   LCID Get() override { return lcid_; }
@@ -83,7 +83,7 @@ class FakeThreadLocale : public platform::ThreadLocale {
 };
 
 // A registry of string values: Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile").
-class FakeRegistry : public platform::Registry {
+class FakeRegistry : public corvane::platform::Registry {
  public:
   void Set(const std::string& keyPath, const std::string& valueName, const std::string& data);
   void AddKey(const std::string& keyPath);

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace netns {
+namespace corvane::netns {
 namespace {
 
 std::string ReadAll(int fd) {
@@ -224,4 +224,4 @@ void Connect(const Namespace& a, const std::string& ifA, const std::string& cidr
   b.Exec({"ip", "link", "set", ifB, "up"});
 }
 
-}  // namespace netns
+}  // namespace corvane::netns

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace netns {
+namespace corvane::netns {
 
 // Exit status (-1 when it could not run or was killed) and what the command
 // wrote on stdout and stderr together. Commands are run without a shell.
@@ -83,4 +83,4 @@ class Namespace {
 void Connect(const Namespace& a, const std::string& ifA, const std::string& cidrA,
              const Namespace& b, const std::string& ifB, const std::string& cidrB);
 
-}  // namespace netns
+}  // namespace corvane::netns

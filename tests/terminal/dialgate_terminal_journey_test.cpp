@@ -128,13 +128,13 @@ class LauncherInTerminal : public ::testing::Test {
     links_ = true;
     // Root's links are recorded in /run/corvane: the test's own, empty one.
     try {
-      records_ = std::make_unique<dialup::testbed::PrivateRecordFolder>();
+      records_ = std::make_unique<corvane::dialup::testbed::PrivateRecordFolder>();
     } catch (const std::exception& e) {
       FAIL() << e.what();
     }
     for (const char* side : {"pc", "dev"}) {
       try {
-        namespaces_.push_back(std::make_unique<netns::Namespace>(side));
+        namespaces_.push_back(std::make_unique<corvane::netns::Namespace>(side));
       } catch (const std::exception& e) {
         FAIL() << e.what();
       }
@@ -204,8 +204,8 @@ class LauncherInTerminal : public ::testing::Test {
   fs::path root_;
   fs::path launcherDir_;
   bool links_ = false;
-  std::unique_ptr<dialup::testbed::PrivateRecordFolder> records_;
-  std::vector<std::unique_ptr<netns::Namespace>> namespaces_;
+  std::unique_ptr<corvane::dialup::testbed::PrivateRecordFolder> records_;
+  std::vector<std::unique_ptr<corvane::netns::Namespace>> namespaces_;
   pid_t device_ = -1;
 };
 

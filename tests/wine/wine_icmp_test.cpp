@@ -14,7 +14,7 @@ namespace {
 class WineIcmpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string& why = netns::UnavailableReason();
+    const std::string& why = corvane::netns::UnavailableReason();
     if (!why.empty()) {
       if (corvane::testing::SkippingForbidden()) FAIL() << why;
       GTEST_SKIP() << why;
@@ -23,27 +23,27 @@ class WineIcmpTest : public ::testing::Test {
 
   // PingDevice's answer for `address`, from probe_device.exe under Wine.
   static int ProbeUnderWine(const std::string& address) {
-    return netns::RunCommand({"env", "CORVANE_WINEPREFIX=" WINE_PREFIX, WINE_RUN, PROBE_DEVICE_EXE, address})
+    return corvane::netns::RunCommand({"env", "CORVANE_WINEPREFIX=" WINE_PREFIX, WINE_RUN, PROBE_DEVICE_EXE, address})
         .status;
   }
 };
 
 TEST_F(WineIcmpTest, TheDeviceInANamespaceAnswersAndAnUnheldAddressDoesNot) {
-  netns::Namespace device("wineicmp");
+  corvane::netns::Namespace device("wineicmp");
   const std::string here = "cvw" + std::to_string(getpid() % 100000) + "a";
   const std::string there = "cvw" + std::to_string(getpid() % 100000) + "b";
-  ASSERT_TRUE(netns::RunCommand({"ip", "link", "add", here, "type", "veth", "peer", "name", there, "netns",
+  ASSERT_TRUE(corvane::netns::RunCommand({"ip", "link", "add", here, "type", "veth", "peer", "name", there, "netns",
                                  device.name()})
                   .ok());
-  ASSERT_TRUE(netns::RunCommand({"ip", "addr", "add", "10.203.7.1/24", "dev", here}).ok());
-  ASSERT_TRUE(netns::RunCommand({"ip", "link", "set", here, "up"}).ok());
+  ASSERT_TRUE(corvane::netns::RunCommand({"ip", "addr", "add", "10.203.7.1/24", "dev", here}).ok());
+  ASSERT_TRUE(corvane::netns::RunCommand({"ip", "link", "set", here, "up"}).ok());
   device.Exec({"ip", "addr", "add", "10.203.7.2/24", "dev", there});
   device.Exec({"ip", "link", "set", there, "up"});
 
   EXPECT_EQ(ProbeUnderWine("10.203.7.2"), 1) << "the namespace's address did not answer";
   EXPECT_EQ(ProbeUnderWine("10.203.7.3"), 0) << "an address nobody holds answered";
   // The root side goes with the namespace; removed here too in case it lingers.
-  netns::RunCommand({"ip", "link", "del", here});
+  corvane::netns::RunCommand({"ip", "link", "del", here});
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "dialup/phonebook.h"
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 // Runs the steps in order; each wait is bounded by `timeoutSeconds` of its
 // own. The line is read one byte at a time, so nothing after the last
@@ -25,4 +25,4 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
               std::string& problem,
               const std::function<void(const std::string&)>& transcript = {});
 
-}  // namespace dialup
+}  // namespace corvane::dialup

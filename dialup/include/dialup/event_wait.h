@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-namespace dialup {
+namespace corvane::dialup {
 
 enum class WaitResult { Ready, Stopped, TimedOut, Failed };
 
@@ -17,4 +17,4 @@ WaitResult WaitReadable(int fd, int stopFd, std::int64_t deadlineNs);
 // True when a stop signal is pending on stopFd (consumes nothing).
 bool StopRequested(int stopFd);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-namespace dialup {
+namespace corvane::dialup {
 
 // The offset of the longest tail of `frame` that is one whole IPv4 packet
 // with a valid header checksum addressed to `local` (host byte order), or
@@ -30,4 +30,4 @@ namespace dialup {
 // a packet cut short, and its tail is better lost than trusted.
 std::optional<std::size_t> FindPacketTail(std::span<const std::uint8_t> frame, std::uint32_t local);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

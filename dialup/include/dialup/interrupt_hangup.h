@@ -5,7 +5,7 @@
 #pragma once
 #include <sys/types.h>
 
-namespace dialup {
+namespace corvane::dialup {
 
 // From now until Disarm, SIGINT, SIGTERM or SIGHUP sends SIGTERM to
 // `connectionPid` before the signal takes its usual course (the handler that
@@ -13,4 +13,4 @@ namespace dialup {
 void ArmInterruptHangUp(pid_t connectionPid);
 void DisarmInterruptHangUp(pid_t connectionPid);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

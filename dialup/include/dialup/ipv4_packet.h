@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace dialup {
+namespace corvane::dialup {
 
 // Addresses are in host byte order throughout.
 std::optional<std::uint32_t> ParseIPv4(const std::string& dotted);
@@ -32,4 +32,4 @@ struct Network {
 // the mask are refused: they usually mean a mistyped prefix length.
 std::optional<Network> ParseNetwork(const std::string& text);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

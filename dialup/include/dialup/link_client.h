@@ -10,7 +10,7 @@
 #include "dialup/link_record.h"
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 using LinkHandle = std::uint32_t;  // 0 is no handle
 
@@ -77,4 +77,4 @@ std::string FindConnectionHelper();
 // when the entry has no live link.
 DWORD HangUpEntry(const std::string& entry, int waitMs = 5000);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -15,7 +15,7 @@
 
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 struct LinkRecord {
   std::string entry;
@@ -71,4 +71,4 @@ bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName
 
 std::int64_t MonotonicNs();
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -7,7 +7,7 @@
 
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 // What a modem's result line means while dialling: 0 for CONNECT, a RAS
 // error for the failures (BUSY 676, NO ANSWER 678, NO CARRIER 679,
@@ -28,4 +28,4 @@ using ModemTranscript = std::function<void(const std::string&)>;
 DWORD DialModem(int lineFd, int stopFd, const std::string& init, const std::string& number,
                 std::int64_t deadlineNs, const ModemTranscript& transcript = {});
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -8,7 +8,7 @@
 
 #include "dialup/ipv4_packet.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 enum class PumpEnd { Stopped, LineLost, LineError, InterfaceError };
 
@@ -45,4 +45,4 @@ std::size_t ReceiveLimit(unsigned mtu);
 PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& settings,
                       PumpCounters* counters = nullptr);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

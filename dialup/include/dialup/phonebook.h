@@ -25,7 +25,7 @@
 #include "dialup/ipv4_packet.h"
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 enum class FlowControl { None, RtsCts };
 
@@ -82,4 +82,4 @@ std::vector<std::string> EntryNames(const std::vector<std::string>& phonebooks);
 
 bool SameEntryName(const std::string& a, const std::string& b);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -5,9 +5,9 @@
 
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 std::string StateName(DWORD rasconnstate);
 std::string ErrorText(DWORD rasError);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

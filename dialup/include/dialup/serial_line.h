@@ -8,7 +8,7 @@
 #include "dialup/uucp_lock.h"
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 class SerialLine {
  public:
@@ -47,4 +47,4 @@ class SerialLine {
 // The termios speed constant for bits per second, or 0 when there is none.
 unsigned SpeedConstant(unsigned bitsPerSecond);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

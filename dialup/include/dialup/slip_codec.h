@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace dialup::slip {
+namespace corvane::dialup::slip {
 
 constexpr std::uint8_t kEnd = 0xC0;
 constexpr std::uint8_t kEsc = 0xDB;
@@ -53,4 +53,4 @@ class Decoder {
   std::size_t tooLong_ = 0;
 };
 
-}  // namespace dialup::slip
+}  // namespace corvane::dialup::slip

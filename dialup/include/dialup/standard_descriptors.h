@@ -3,9 +3,9 @@
 // pipe meant for something else.
 #pragma once
 
-namespace dialup {
+namespace corvane::dialup {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is not open.
 void EnsureStandardDescriptors();
 
-}  // namespace dialup
+}  // namespace corvane::dialup

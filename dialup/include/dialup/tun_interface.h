@@ -6,7 +6,7 @@
 
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 struct InterfaceConfig {
   std::string name;  // empty: the first free "sl%d"
@@ -47,4 +47,4 @@ class TunInterface {
 // Whether an interface of that name exists in this network namespace.
 bool InterfaceExists(const std::string& name);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -8,7 +8,7 @@
 
 #include "win32/types.h"
 
-namespace dialup {
+namespace corvane::dialup {
 
 // /var/lock, else /run/lock: the first that is a directory.
 std::string SystemLockDirectory();
@@ -46,4 +46,4 @@ class UucpLock {
 // The PID a lock file names, or 0 when it names none.
 pid_t LockOwner(const std::string& lockPath);
 
-}  // namespace dialup
+}  // namespace corvane::dialup

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace corvane::platform {
 
 // Where the desktop keeps its settings and applications. FromProcess() reads
 // the XDG base directories, XDG_CURRENT_DESKTOP and PATH with their documented
@@ -41,4 +41,4 @@ std::optional<std::vector<std::string>> ExpandDesktopExec(std::string_view execV
 // is an argument that is just the placeholder.
 std::string JoinWindowsCommandLine(const std::vector<std::string>& arguments);
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -18,7 +18,7 @@
 #include "platform/no_case.h"
 #include "platform/services.h"
 
-namespace platform {
+namespace corvane::platform {
 
 enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users, CurrentConfig };
 inline constexpr std::size_t kRegistryRootCount = 5;
@@ -154,4 +154,4 @@ class MachineRegistry final : public Registry {
   std::once_flag hinted_;
 };
 
-}  // namespace platform
+}  // namespace corvane::platform

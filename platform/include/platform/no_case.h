@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-namespace platform {
+namespace corvane::platform {
 
 struct NoCaseLess {
   using is_transparent = void;
@@ -12,4 +12,4 @@ struct NoCaseLess {
 };
 bool EqualNoCase(std::string_view a, std::string_view b);
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace corvane::platform {
 
 // A backslash is a directory separator: "C:\dir\x" is not expected here, but
 // the current directory plus "\current.cfg" and ".\install\disk1\Setup.exe"
@@ -15,4 +15,4 @@ std::string ToLinuxPath(const char* windowsPath);
 // The same against a given current directory, for the rule alone.
 std::string ToLinuxPath(std::string_view windowsPath, std::string_view currentDirectory);
 
-}  // namespace platform
+}  // namespace corvane::platform

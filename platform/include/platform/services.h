@@ -4,7 +4,7 @@
 #pragma once
 #include "win32/windows.h"
 
-namespace platform {
+namespace corvane::platform {
 
 class Registry {
  public:
@@ -67,19 +67,16 @@ class IcmpEcho {
   virtual BOOL CloseHandle(HANDLE handle) = 0;
 };
 
-// The implementation in force for each service.
-Registry& CurrentRegistry();
-ProfileFiles& CurrentProfileFiles();
-Processes& CurrentProcesses();
-CurrentDirectory& CurrentCurrentDirectory();
-ThreadLocale& CurrentThreadLocale();
-Help& CurrentHelp();
-RemoteAccess& CurrentRemoteAccess();
-IcmpEcho& CurrentIcmpEcho();
-
 // Where the implementation in force is kept; ScopedService swaps it.
 template <class Service>
 Service*& Slot();
+
+// The implementation in force for a service: the real one until a test
+// installs a replacement.
+template <class Service>
+Service& InForce() {
+  return *Slot<Service>();
+}
 
 // Installs `replacement` for the lifetime of this object, then puts back the
 // implementation that was in force before.
@@ -105,4 +102,4 @@ using UserNotifier = void (*)(HWND owner, const char* text, const char* caption)
 void SetUserNotifier(UserNotifier notifier);
 void NotifyUser(HWND owner, const char* text, const char* caption);
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -2,7 +2,7 @@
 
 #include "platform/no_case.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
@@ -19,4 +19,4 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

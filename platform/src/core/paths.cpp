@@ -4,7 +4,7 @@
 
 #include "win32/kernel.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 // The current directory as GetCurrentDirectoryA hands it to the programs,
@@ -42,4 +42,4 @@ std::string ToLinuxPath(const char* windowsPath) {
   return ToLinuxPath(path, CurrentDirectory());
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -2,15 +2,14 @@
 // installs a replacement.
 #include "real_services.h"
 
-namespace platform {
+namespace corvane::platform {
 
 #define PLATFORM_SLOT(Service, Real)             \
   template <>                                    \
   Service*& Slot<Service>() {                    \
     static Service* current = &real::Real();     \
     return current;                              \
-  }                                              \
-  Service& Current##Service() { return *Slot<Service>(); }
+  }
 
 PLATFORM_SLOT(Registry, TheRegistry)
 PLATFORM_SLOT(ProfileFiles, TheProfileFiles)
@@ -23,4 +22,4 @@ PLATFORM_SLOT(IcmpEcho, TheIcmpEcho)
 
 #undef PLATFORM_SLOT
 
-}  // namespace platform
+}  // namespace corvane::platform

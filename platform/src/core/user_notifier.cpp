@@ -2,7 +2,7 @@
 
 #include "platform/services.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 UserNotifier notifier = nullptr;
 }
@@ -17,4 +17,4 @@ void NotifyUser(HWND owner, const char* text, const char* caption) {
   }
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -8,7 +8,7 @@
 
 #include "real_services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 // The working directory of any length; empty when it cannot be read (it was
@@ -62,4 +62,4 @@ CurrentDirectory& TheCurrentDirectory() {
   return directory;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

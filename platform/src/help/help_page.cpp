@@ -11,7 +11,7 @@
 #include "process/command_line.h"
 #include "win32/registry.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 constexpr char kPagesFolder[] = "corvane/help/";
@@ -86,4 +86,4 @@ std::string FileUrl(const std::string& path) {
   return url;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

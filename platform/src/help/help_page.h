@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // The page for `helpFile` (a Linux path or a bare name), as an absolute
 // path, or "" when no such page is installed.
@@ -21,4 +21,4 @@ std::vector<std::string> BrowserCommandFor(const std::string& url);
 // escaped.
 std::string FileUrl(const std::string& path);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -17,7 +17,7 @@
 #include "real_services.h"
 #include "win32/help.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 constexpr const char* kOpener = "xdg-open";
@@ -89,4 +89,4 @@ Help& TheHelp() {
   return help;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

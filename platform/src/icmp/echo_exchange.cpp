@@ -12,7 +12,7 @@
 #include "icmp/icmp_status.h"
 #include "icmp/icmp_wire.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -249,4 +249,4 @@ EchoOutcome ExchangeEcho(const EchoSocket& socket, const EchoRequest& request) {
   return Exchange(socket, request).Run();
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -10,7 +10,7 @@
 #include "icmp/icmp_socket.h"
 #include "win32/icmp.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 struct EchoRequest {
   std::uint32_t destination = 0;  // network byte order
@@ -44,4 +44,4 @@ struct EchoOutcome {
 // dropped without moving the deadline.
 EchoOutcome ExchangeEcho(const EchoSocket& socket, const EchoRequest& request);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -14,7 +14,7 @@
 #include "icmp/socket_layer_startup.h"
 #include "real_services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 std::uint16_t RandomNumber() {
@@ -99,4 +99,4 @@ IcmpEcho& TheIcmpEcho() {
   return service;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

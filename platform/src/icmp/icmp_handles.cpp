@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 namespace {
 
 struct HandleTable {
@@ -47,4 +47,4 @@ bool RemoveHandle(HANDLE handle) {
   return table.open.erase(reinterpret_cast<std::uintptr_t>(handle)) == 1;
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -8,7 +8,7 @@
 #include "icmp/icmp_socket.h"
 #include "win32/types.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 struct IcmpHandleState {
   IcmpHandleState(EchoSocket socket, std::uint16_t identifier, std::uint16_t firstSequence);
@@ -32,4 +32,4 @@ std::shared_ptr<IcmpHandleState> FindHandle(HANDLE handle);
 // Forgets the handle; false when it was not open.
 bool RemoveHandle(HANDLE handle);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -15,7 +15,7 @@
 
 #include "icmp/icmp_wire.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 namespace {
 
 void EnableOption(int fd, int level, int option) {
@@ -103,4 +103,4 @@ void KeepOnlyRepliesTo(const EchoSocket& socket, std::uint16_t identifier) {
   setsockopt(socket.fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter);
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 enum class SocketKind {
   Datagram,  // unprivileged ping socket: the kernel owns the identifier and filters replies
@@ -26,4 +26,4 @@ std::optional<EchoSocket> OpenEchoSocket();
 // needs nothing: the kernel gives it only its own replies.
 void KeepOnlyRepliesTo(const EchoSocket& socket, std::uint16_t identifier);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -4,7 +4,7 @@
 
 #include "icmp/icmp_wire.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 namespace {
 
 // RFC 792 and RFC 1812 codes of "destination unreachable".
@@ -61,4 +61,4 @@ ULONG StatusOfSendFailure(int error) {
   }
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

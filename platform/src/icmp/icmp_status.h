@@ -4,7 +4,7 @@
 
 #include "win32/icmp.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 // The IP_STATUS for an ICMP error of this type and code.
 ULONG StatusOfIcmpError(std::uint8_t type, std::uint8_t code);
@@ -12,4 +12,4 @@ ULONG StatusOfIcmpError(std::uint8_t type, std::uint8_t code);
 // The IP_STATUS for a request the local stack refused to send (errno of sendto).
 ULONG StatusOfSendFailure(int error);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 namespace {
 
 std::uint16_t ReadBigEndian16(const std::uint8_t* p) {
@@ -100,4 +100,4 @@ std::optional<QuotedEcho> QuotedEchoRequest(std::span<const std::uint8_t> quoted
   return result;
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

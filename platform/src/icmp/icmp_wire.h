@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 constexpr std::uint8_t kEchoReply = 0;
 constexpr std::uint8_t kDestinationUnreachable = 3;
@@ -69,4 +69,4 @@ struct QuotedEcho {
 };
 std::optional<QuotedEcho> QuotedEchoRequest(std::span<const std::uint8_t> quoted);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 unsigned WriteReplyRecord(const EchoOutcome& outcome, void* buffer, std::size_t bufferSize) {
   auto* bytes = static_cast<unsigned char*>(buffer);
@@ -30,4 +30,4 @@ unsigned WriteReplyRecord(const EchoOutcome& outcome, void* buffer, std::size_t 
   return 1;
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -5,7 +5,7 @@
 #include "icmp/echo_exchange.h"
 #include "win32/icmp.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 // The smallest reply buffer a request with `requestSize` data bytes may be
 // given: one record, the echo data, and room for an ICMP error's 8 bytes.
@@ -18,4 +18,4 @@ constexpr std::size_t MinimumReplyBufferSize(std::size_t requestSize) {
 // Returns the number of records stored.
 unsigned WriteReplyRecord(const EchoOutcome& outcome, void* buffer, std::size_t bufferSize);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

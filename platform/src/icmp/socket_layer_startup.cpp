@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 namespace {
 
 constexpr int WSAEFAULT = 10014;
@@ -37,4 +37,4 @@ int StartSocketLayer(WORD versionRequested, LPWSADATA data) {
   return 0;
 }
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

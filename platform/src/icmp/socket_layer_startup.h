@@ -3,10 +3,10 @@
 #pragma once
 #include "win32/icmp.h"
 
-namespace platform::icmp {
+namespace corvane::platform::icmp {
 
 // 0 and a filled record for any version from 1.0 up; WSAVERNOTSUPPORTED below
 // that, WSAEFAULT without a record.
 int StartSocketLayer(WORD versionRequested, LPWSADATA data);
 
-}  // namespace platform::icmp
+}  // namespace corvane::platform::icmp

@@ -5,7 +5,7 @@
 
 #include "platform/no_case.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 struct LanguageEntry {
@@ -73,4 +73,4 @@ LCID LcidForLocaleName(std::string_view name) {
   return kLanguageNeutral;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

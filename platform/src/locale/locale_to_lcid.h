@@ -5,7 +5,7 @@
 
 #include "win32/types.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 constexpr LCID kEnglishUnitedStates = 0x0409;
 constexpr LCID kLanguageNeutral = 0x0000;
@@ -16,4 +16,4 @@ constexpr LCID kLanguageNeutral = 0x0000;
 // not know is neutral.
 LCID LcidForLocaleName(std::string_view name);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

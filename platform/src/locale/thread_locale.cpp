@@ -6,7 +6,7 @@
 #include "locale/locale_to_lcid.h"
 #include "real_services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 const char* MessageLocaleName() {
@@ -29,4 +29,4 @@ ThreadLocale& TheThreadLocale() {
   return locale;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -1,6 +1,6 @@
 #include "process/command_line.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 bool IsSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -82,4 +82,4 @@ std::vector<std::string> SplitCommandLine(std::string_view commandLine) {
   return Splitter(commandLine).Split();
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // Blanks and tabs outside quotes separate arguments; a quoted part may sit
 // inside a larger argument. 2n backslashes before '"' give n backslashes and
@@ -14,4 +14,4 @@ namespace platform::real {
 // and ends the quoted part. An unterminated quote runs to the end of the line.
 std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

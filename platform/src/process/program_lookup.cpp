@@ -8,7 +8,7 @@
 
 #include "process/program_starter.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 // The search path when PATH is not set at all, as the C library uses it.
@@ -85,4 +85,4 @@ UINT FailureForExecError(const std::string& path, int error) {
   }
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -4,7 +4,7 @@
 
 #include "win32/types.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 struct ProgramLocation {
   std::string path;  // empty when nothing was found
@@ -19,4 +19,4 @@ ProgramLocation LocateProgram(const std::string& name);
 // The WinExec result for an exec of `path` that failed with `error`.
 UINT FailureForExecError(const std::string& path, int error);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

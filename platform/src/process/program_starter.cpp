@@ -11,7 +11,7 @@
 
 #include "process/program_lookup.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 // What the started program needs, prepared before fork: between fork and
@@ -124,4 +124,4 @@ UINT StartProgram(const std::vector<std::string>& arguments) {
   return FailureForExecError(location.path, *error);
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -6,7 +6,7 @@
 
 #include "win32/types.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // The WinExec result for each outcome.
 constexpr UINT kStarted = 33;
@@ -22,4 +22,4 @@ constexpr UINT kNotAProgram = 11;
 // running, or why it could not start.
 UINT StartProgram(const std::vector<std::string>& arguments);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

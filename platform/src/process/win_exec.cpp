@@ -8,7 +8,7 @@
 #include "platform/paths.h"
 #include "real_services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 class LinuxProcesses final : public Processes {
@@ -28,4 +28,4 @@ Processes& TheProcesses() {
   return processes;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

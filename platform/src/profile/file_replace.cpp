@@ -9,7 +9,7 @@
 #include "profile/save_leftovers.h"
 #include "profile/trusted_path.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 class Descriptor {
@@ -168,4 +168,4 @@ bool ReplaceFile(const std::string& path, const std::string& contents) {
   return true;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // Profile files are a few hundred bytes; one past this size is not such a
 // file, and is neither read into memory nor replaced.
@@ -35,4 +35,4 @@ std::optional<std::string> ReadFileIfPresent(const std::string& path);
 // except after a failed in-place rewrite.
 bool ReplaceFile(const std::string& path, const std::string& contents);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

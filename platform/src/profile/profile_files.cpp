@@ -12,7 +12,7 @@
 #include "profile/profile_text.h"
 #include "real_services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 DWORD LastErrorFor(int error) {
@@ -152,4 +152,4 @@ ProfileFiles& TheProfileFiles() {
   return files;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -2,7 +2,7 @@
 
 #include "platform/no_case.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 // One line of the file: where it starts, its content without the line
@@ -221,4 +221,4 @@ std::string WithoutProfileSection(std::string_view text, std::string_view sectio
   return Erase(text, lines[span->header].begin, end);
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

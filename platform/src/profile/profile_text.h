@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // Whether a name or value written into a line reads back as itself: no line
 // break anywhere; no ']' in a section name and no '=' in a key; no blank at
@@ -48,4 +48,4 @@ std::string WithoutProfileKey(std::string_view text, std::string_view section,
 // every line up to the next section header.
 std::string WithoutProfileSection(std::string_view text, std::string_view section);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

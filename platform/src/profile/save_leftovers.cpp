@@ -14,7 +14,7 @@
 
 #include "profile/trusted_path.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 std::string BaseNameOf(const std::string& path) {
@@ -72,4 +72,4 @@ void RemoveLeftoversOf(const std::string& target) {
   ::closedir(folder);
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // A name beside `target` that no other writer (thread or process) picks:
 // ".NAME.new-PID-N".
@@ -14,4 +14,4 @@ std::string TemporaryNameFor(const std::string& target);
 // A save still in progress elsewhere keeps its file.
 void RemoveLeftoversOf(const std::string& target);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <vector>
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 // As many links in a row as the kernel follows before it gives up.
@@ -68,4 +68,4 @@ std::optional<std::string> FollowTrustedLinks(const std::string& path) {
   return std::nullopt;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::real {
+namespace corvane::platform::real {
 
 // The file `path` names once the symbolic links at its end are followed,
 // each only when its owner is this user or root or when its folder is
@@ -17,4 +17,4 @@ std::optional<std::string> FollowTrustedLinks(const std::string& path);
 // The folder part of a path: "." for a bare name, "/" for a file at the root.
 std::string DirectoryOf(const std::string& path);
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

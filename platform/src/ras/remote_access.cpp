@@ -9,15 +9,15 @@
 #include "real_services.h"
 #include "win32/ras.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
-dialup::LinkHandle ToLink(HRASCONN connection) {
+corvane::dialup::LinkHandle ToLink(HRASCONN connection) {
   auto value = reinterpret_cast<std::uintptr_t>(connection);
-  return value > 0xFFFFFFFFu ? 0 : static_cast<dialup::LinkHandle>(value);
+  return value > 0xFFFFFFFFu ? 0 : static_cast<corvane::dialup::LinkHandle>(value);
 }
 
-HRASCONN ToHandle(dialup::LinkHandle link) {
+HRASCONN ToHandle(corvane::dialup::LinkHandle link) {
   return reinterpret_cast<HRASCONN>(static_cast<std::uintptr_t>(link));
 }
 
@@ -40,11 +40,11 @@ class RemoteAccessService final : public RemoteAccess {
     *connection = nullptr;
     if (!params) return ERROR_INVALID_PARAMETER;
     if (params->dwSize != sizeof(RASDIALPARAMSA)) return ERROR_INVALID_SIZE;
-    dialup::DialRequest request;
+    corvane::dialup::DialRequest request;
     request.entry = Field(params->szEntryName, sizeof params->szEntryName);
     request.number = Field(params->szPhoneNumber, sizeof params->szPhoneNumber);
     if (phonebook) request.phonebook = Field(phonebook, 4096);
-    dialup::LinkHandle link = 0;
+    corvane::dialup::LinkHandle link = 0;
     std::string problem;
     DWORD result = client_.Dial(request, &link, &problem);
     // A launcher shows only its own failure dialog; a terminal it was started
@@ -59,7 +59,7 @@ class RemoteAccessService final : public RemoteAccess {
   DWORD GetConnectStatus(HRASCONN connection, LPRASCONNSTATUSA status) override {
     if (!status) return ERROR_BUFFER_INVALID;
     if (status->dwSize != sizeof(RASCONNSTATUSA)) return ERROR_INVALID_SIZE;
-    dialup::LinkStatus link;
+    corvane::dialup::LinkStatus link;
     if (DWORD error = client_.Status(ToLink(connection), &link)) return error;
     status->rasconnstate = link.state;
     status->dwError = link.error;
@@ -71,16 +71,16 @@ class RemoteAccessService final : public RemoteAccess {
   DWORD HangUp(HRASCONN connection) override { return client_.HangUp(ToLink(connection)); }
 
  private:
-  DWORD WaitForOutcome(dialup::LinkHandle link) {
+  DWORD WaitForOutcome(corvane::dialup::LinkHandle link) {
     for (;;) {
-      dialup::LinkStatus s;
+      corvane::dialup::LinkStatus s;
       if (DWORD error = client_.Status(link, &s)) return error;
       if (s.error != 0 && s.error != PENDING) return s.error;
       if (s.state == RASCS_Connected) return 0;
     }
   }
 
-  dialup::LinkClient& client_ = dialup::TheLinkClient();
+  corvane::dialup::LinkClient& client_ = corvane::dialup::TheLinkClient();
 };
 
 }  // namespace
@@ -90,4 +90,4 @@ RemoteAccess& TheRemoteAccess() {
   return service;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

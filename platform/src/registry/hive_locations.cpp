@@ -1,6 +1,6 @@
 #include "platform/hive_registry.h"
 
-namespace platform {
+namespace corvane::platform {
 
 std::vector<std::filesystem::path> StandardHiveFiles(const std::filesystem::path& userConfigHome) {
   std::vector<std::filesystem::path> files{"/etc/corvane/registry.reg"};
@@ -8,4 +8,4 @@ std::vector<std::filesystem::path> StandardHiveFiles(const std::filesystem::path
   return files;
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

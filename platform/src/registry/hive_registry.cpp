@@ -5,7 +5,7 @@
 
 #include "registry/small_file.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 // Rights that would change the registry; this one is read only.
@@ -141,4 +141,4 @@ LONG HiveRegistry::CloseKey(HKEY key) {
                                                                : ERROR_INVALID_HANDLE;
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

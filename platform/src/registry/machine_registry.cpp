@@ -4,7 +4,7 @@
 
 #include "platform/hive_registry.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 bool IsLocalMachine(HKEY root) { return reinterpret_cast<std::uintptr_t>(root) == 0x80000002u; }
@@ -46,4 +46,4 @@ void MachineRegistry::HintOnce() {
   });
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

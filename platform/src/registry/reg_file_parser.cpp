@@ -8,7 +8,7 @@
 #include "platform/hive_registry.h"
 #include "registry/text_encoding.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 enum class Format { Regedit4, Version5 };
@@ -306,4 +306,4 @@ RegScript ParseRegFile(std::string_view fileBytes) {
   return script;
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -1,7 +1,7 @@
 // The key tree built from the edits of one hive file after another.
 #include "platform/hive_registry.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 // On Windows 95 HKEY_CLASSES_ROOT is HKEY_LOCAL_MACHINE\SOFTWARE\Classes under
@@ -80,4 +80,4 @@ void RegistryHive::Apply(const RegScript& script) {
   EnsureClassesRoot();
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -4,7 +4,7 @@
 #include "platform/hive_registry.h"
 #include "real_services.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 
 std::string ProgramName() {
@@ -24,4 +24,4 @@ Registry& TheRegistry() {
   return registry;
 }
 
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <system_error>
 
-namespace platform::registry {
+namespace corvane::platform::registry {
 
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
   std::error_code error;
@@ -21,4 +21,4 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
   return content;
 }
 
-}  // namespace platform::registry
+}  // namespace corvane::platform::registry

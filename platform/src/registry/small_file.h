@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace platform::registry {
+namespace corvane::platform::registry {
 
 // Hive and desktop files are a few kilobytes; anything past this limit is
 // not such a file and is not read into memory.
@@ -15,4 +15,4 @@ inline constexpr std::uintmax_t kLargestReadableFile = 16u * 1024 * 1024;
 // regular file, unreadable or larger than the limit.
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& path);
 
-}  // namespace platform::registry
+}  // namespace corvane::platform::registry

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace platform::registry {
+namespace corvane::platform::registry {
 namespace {
 
 void AppendUtf8(std::string& out, std::uint32_t code) {
@@ -98,4 +98,4 @@ std::string DecodeHiveText(std::string_view fileBytes) {
   return Cp1252ToUtf8(fileBytes);
 }
 
-}  // namespace platform::registry
+}  // namespace corvane::platform::registry

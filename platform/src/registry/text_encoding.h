@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::registry {
+namespace corvane::platform::registry {
 
 enum class ByteOrder { Little, Big };
 
@@ -18,4 +18,4 @@ std::string Utf16ToUtf8(std::string_view bytes, ByteOrder order);
 // exported it in.
 std::string DecodeHiveText(std::string_view fileBytes);
 
-}  // namespace platform::registry
+}  // namespace corvane::platform::registry

@@ -10,7 +10,7 @@
 #include <icmpapi.h>
 #include <ras.h>
 
-namespace platform::system_api {
+namespace corvane::platform::system_api {
 
 inline LONG SystemRegOpen(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
   return ::RegOpenKeyExA(root, subKey, options, access, result);
@@ -56,6 +56,6 @@ inline DWORD SystemIcmpSend(HANDLE handle, IPAddr destination, LPVOID data, WORD
 }
 inline BOOL SystemIcmpClose(HANDLE handle) { return ::IcmpCloseHandle(handle); }
 
-}  // namespace platform::system_api
+}  // namespace corvane::platform::system_api
 
 #include "real_services.h"

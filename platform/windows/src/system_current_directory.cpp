@@ -1,7 +1,7 @@
 // The process's current directory, as the system keeps it.
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -15,4 +15,4 @@ CurrentDirectory& TheCurrentDirectory() {
   static SystemCurrentDirectory directory;
   return directory;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

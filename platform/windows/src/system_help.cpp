@@ -1,7 +1,7 @@
 // The system's help viewer.
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -17,4 +17,4 @@ Help& TheHelp() {
   static SystemHelp help;
   return help;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -1,7 +1,7 @@
 // ICMP echo: the system's ICMP service (iphlpapi) and socket layer (ws2_32).
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -23,4 +23,4 @@ IcmpEcho& TheIcmpEcho() {
   static SystemIcmpEcho echo;
   return echo;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

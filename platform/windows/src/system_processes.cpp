@@ -1,7 +1,7 @@
 // Starting programs: the system's WinExec.
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -15,4 +15,4 @@ Processes& TheProcesses() {
   static SystemProcesses processes;
   return processes;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

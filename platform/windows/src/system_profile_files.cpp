@@ -1,7 +1,7 @@
 // Private profile files: the system's own reader and writer.
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -21,4 +21,4 @@ ProfileFiles& TheProfileFiles() {
   static SystemProfileFiles files;
   return files;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

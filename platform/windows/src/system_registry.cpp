@@ -1,7 +1,7 @@
 // The registry: the system's own, read only.
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -21,4 +21,4 @@ Registry& TheRegistry() {
   static SystemRegistry registry;
   return registry;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

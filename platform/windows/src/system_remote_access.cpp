@@ -1,7 +1,7 @@
 // Dial-up: the system's remote access service (rasapi32).
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -22,4 +22,4 @@ RemoteAccess& TheRemoteAccess() {
   static SystemRemoteAccess remoteAccess;
   return remoteAccess;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -1,7 +1,7 @@
 // The calling thread's locale, as the system sets it from the user's settings.
 #include "system_calls.h"
 
-namespace platform::real {
+namespace corvane::platform::real {
 namespace {
 using namespace system_api;
 
@@ -15,4 +15,4 @@ ThreadLocale& TheThreadLocale() {
   static SystemThreadLocale locale;
   return locale;
 }
-}  // namespace platform::real
+}  // namespace corvane::platform::real

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 namespace {
 
 struct Target {
@@ -90,4 +90,4 @@ std::optional<std::string> HttpGet(const std::string& url, int timeoutMs) {
   return body;
 }
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

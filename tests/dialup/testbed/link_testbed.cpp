@@ -28,7 +28,7 @@
 #include "dialup/tun_interface.h"
 #include "greeting_line.h"
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 namespace {
 
 bool WriteAll(int fd, const std::string& text) {
@@ -52,7 +52,7 @@ void SetCloexec(int fd) { fcntl(fd, F_SETFD, FD_CLOEXEC); }
 
 const std::string& UnavailableReason() {
   static const std::string reason = []() -> std::string {
-    if (const std::string& why = netns::UnavailableReason(); !why.empty()) return why;
+    if (const std::string& why = corvane::netns::UnavailableReason(); !why.empty()) return why;
     if (access("/dev/net/tun", R_OK | W_OK) != 0) return "/dev/net/tun is missing";
     return "";
   }();
@@ -263,8 +263,8 @@ int Listen(const std::string& address) {
   std::thread([listener, &pages] { ServeWeb(listener, pages); }).detach();
   WriteAll(readyFd, "ready\n");
   close(readyFd);
-  std::unique_ptr<demo::GreetingLine> greeter;
-  if (greeting) greeter = std::make_unique<demo::GreetingLine>(masterFd, demo::kGreeting);
+  std::unique_ptr<corvane::demo::GreetingLine> greeter;
+  if (greeting) greeter = std::make_unique<corvane::demo::GreetingLine>(masterFd, corvane::demo::kGreeting);
   PumpSettings settings;
   settings.maxFrame = ReceiveLimit(1006);
   RunPacketPump(greeter ? greeter->pumpFd() : masterFd, tun.fd(), stopFd, settings);
@@ -360,4 +360,4 @@ void HangUpEverything() {
   }
 }
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

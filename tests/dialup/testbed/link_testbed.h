@@ -14,7 +14,7 @@
 
 #include "netns.h"
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 
 // Why these links cannot be built here ("" when they can).
 const std::string& UnavailableReason();
@@ -26,9 +26,9 @@ int Run(const std::vector<std::string>& argv, std::string* output = nullptr,
 
 // A namespace of the test's own (throws when it cannot be made), entered by
 // its path.
-class NetNamespace : public netns::Namespace {
+class NetNamespace : public corvane::netns::Namespace {
  public:
-  using netns::Namespace::Namespace;
+  using corvane::netns::Namespace::Namespace;
   std::string path() const { return "/run/netns/" + name(); }
 };
 
@@ -150,4 +150,4 @@ std::string Pattern(std::size_t size);
 // hung up; for clean-up after a test, even a failed one.
 void HangUpEverything();
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 namespace {
 
 [[noreturn]] void Throw(const std::string& what) {
@@ -45,4 +45,4 @@ PrivateRecordFolder::~PrivateRecordFolder() {
   if (madeMountPoint_) rmdir(kPath);
 }
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

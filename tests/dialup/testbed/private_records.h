@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 
 class PrivateRecordFolder {
  public:
@@ -21,4 +21,4 @@ class PrivateRecordFolder {
   bool madeMountPoint_ = false;
 };
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

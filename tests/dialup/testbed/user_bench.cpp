@@ -17,7 +17,7 @@
 #include "dialup/link_client.h"
 #include "link_testbed.h"
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 namespace fs = std::filesystem;
 namespace {
 
@@ -144,4 +144,4 @@ TunDeviceMode::~TunDeviceMode() {
   rmdir(holder_.c_str());
 }
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

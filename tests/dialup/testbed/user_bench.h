@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace dialup::testbed {
+namespace corvane::dialup::testbed {
 
 class TestUser {
  public:
@@ -90,4 +90,4 @@ class TunDeviceMode {
   std::string holder_;
 };
 
-}  // namespace dialup::testbed
+}  // namespace corvane::dialup::testbed

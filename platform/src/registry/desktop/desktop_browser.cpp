@@ -9,7 +9,7 @@
 #include "registry/desktop/mime_defaults.h"
 #include "registry/small_file.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 using std::filesystem::path;
@@ -61,4 +61,4 @@ std::optional<std::string> DesktopBrowserCommand(const DesktopEnvironment& deskt
   return AlternativeBrowser(desktop.browserAlternative);
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -8,7 +8,7 @@
 #include "registry/desktop/key_file.h"
 #include "registry/small_file.h"
 
-namespace platform::desktop {
+namespace corvane::platform::desktop {
 namespace {
 
 using std::filesystem::path;
@@ -101,4 +101,4 @@ std::optional<std::string> OpenCommandOfEntry(const path& entry, const std::vect
   return JoinWindowsCommandLine(*arguments);
 }
 
-}  // namespace platform::desktop
+}  // namespace corvane::platform::desktop

@@ -9,7 +9,7 @@
 
 #include "platform/desktop_browser.h"
 
-namespace platform::desktop {
+namespace corvane::platform::desktop {
 
 // The file of desktop-file ID `id` in the first applications directory that
 // has it (the user's data directory, then each system one). An ID names a
@@ -30,4 +30,4 @@ std::optional<std::filesystem::path> ResolveProgram(
 std::optional<std::string> OpenCommandOfEntry(const std::filesystem::path& entry,
                                               const std::vector<std::filesystem::path>& searchPath);
 
-}  // namespace platform::desktop
+}  // namespace corvane::platform::desktop

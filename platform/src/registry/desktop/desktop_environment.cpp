@@ -7,7 +7,7 @@
 
 #include "platform/desktop_browser.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 using std::filesystem::path;
@@ -74,4 +74,4 @@ DesktopEnvironment DesktopEnvironment::FromProcess() {
   return desktop;
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

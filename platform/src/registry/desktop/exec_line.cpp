@@ -3,7 +3,7 @@
 
 #include "platform/desktop_browser.h"
 
-namespace platform {
+namespace corvane::platform {
 namespace {
 
 // The escapes of a desktop-entry string value; any other backslash is left
@@ -140,4 +140,4 @@ std::string JoinWindowsCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-}  // namespace platform
+}  // namespace corvane::platform

@@ -2,7 +2,7 @@
 
 #include "platform/hive_registry.h"
 
-namespace platform::desktop {
+namespace corvane::platform::desktop {
 namespace {
 
 std::string_view Trim(std::string_view s) {
@@ -35,4 +35,4 @@ std::optional<std::string> KeyFileValue(std::string_view text, std::string_view 
   return std::nullopt;
 }
 
-}  // namespace platform::desktop
+}  // namespace corvane::platform::desktop

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::desktop {
+namespace corvane::platform::desktop {
 
 enum class KeyCase { Sensitive, Ignored };
 
@@ -14,4 +14,4 @@ enum class KeyCase { Sensitive, Ignored };
 std::optional<std::string> KeyFileValue(std::string_view text, std::string_view group,
                                         std::string_view key, KeyCase keyCase);
 
-}  // namespace platform::desktop
+}  // namespace corvane::platform::desktop

@@ -4,7 +4,7 @@
 
 #include "registry/desktop/key_file.h"
 
-namespace platform::desktop {
+namespace corvane::platform::desktop {
 namespace {
 
 using std::filesystem::path;
@@ -54,4 +54,4 @@ std::vector<std::string> DefaultApplications(std::string_view listText, std::str
   return ids;
 }
 
-}  // namespace platform::desktop
+}  // namespace corvane::platform::desktop

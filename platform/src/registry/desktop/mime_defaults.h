@@ -7,7 +7,7 @@
 
 #include "platform/desktop_browser.h"
 
-namespace platform::desktop {
+namespace corvane::platform::desktop {
 
 // The mimeapps.list files in the order they count, highest priority first;
 // in each directory the lists of the current desktops come before the
@@ -18,4 +18,4 @@ std::vector<std::filesystem::path> MimeAppsLists(const DesktopEnvironment& deskt
 // `mimeType`, in the order listed.
 std::vector<std::string> DefaultApplications(std::string_view listText, std::string_view mimeType);
 
-}  // namespace platform::desktop
+}  // namespace corvane::platform::desktop
