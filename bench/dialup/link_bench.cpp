@@ -34,7 +34,7 @@
 #include "dialup/serial_line.h"
 #include "dialup/tun_interface.h"
 #include "dialup/event_wait.h"
-#include "reachability_probe.h"
+#include "launcher/reachability_probe.h"
 #include "http_get.h"
 #include "link_testbed.h"
 #include "private_records.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "framework/app.h"
-#include "resources.h"
+#include "launcher/resources.h"
 
 namespace corvane::dialup::testing {
 

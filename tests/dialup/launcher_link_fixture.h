@@ -8,9 +8,9 @@
 
 #include "fake_services.h"
 #include "framework/script_window_system.h"
-#include "launcher_app.h"
+#include "launcher/launcher_app.h"
 #include "link_fixture.h"
-#include "resource_ids.h"
+#include "launcher/resource_ids.h"
 
 namespace corvane::dialup::testing {
 

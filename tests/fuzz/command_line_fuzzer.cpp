@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_line_argument.h"
+#include "launcher/command_line_argument.h"
 #include "fuzz_check.h"
 #include "platform/desktop_browser.h"
 #include "process/command_line.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line_argument.h"
-#include "device_url.h"
+#include "launcher/command_line_argument.h"
+#include "launcher/device_url.h"
 #include "fuzz_check.h"
-#include "ip_address.h"
+#include "launcher/ip_address.h"
 #include "profile/profile_text.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "framework/fltk_window_system.h"
 #include "gui_session.h"
-#include "resource_ids.h"
-#include "resources.h"
+#include "launcher/resource_ids.h"
+#include "launcher/resources.h"
 
 namespace corvane::guitest {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ci_policy.h"
 #include "framework/fltk_window_system.h"
-#include "resources.h"
+#include "launcher/resources.h"
 
 namespace corvane::guitest {
 

@@ -7,8 +7,8 @@
 
 #include "framework/message_box.h"
 #include "gui_session.h"
-#include "resource_ids.h"
-#include "resources.h"
+#include "launcher/resource_ids.h"
+#include "launcher/resources.h"
 #include "win32/user.h"
 
 namespace corvane::guitest {

@@ -12,8 +12,8 @@
 #include "framework/fltk_window_system.h"
 #include "gui_session.h"
 #include "program_run.h"
-#include "resource_ids.h"
-#include "resources.h"
+#include "launcher/resource_ids.h"
+#include "launcher/resources.h"
 
 namespace corvane::guitest {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "framework/afxwin.h"
 #include "gui_session.h"
-#include "resource_ids.h"
-#include "resources.h"
+#include "launcher/resource_ids.h"
+#include "launcher/resources.h"
 
 namespace corvane::guitest {
 namespace {

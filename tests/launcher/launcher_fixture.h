@@ -7,9 +7,9 @@
 #include "fake_services.h"
 #include "framework/app.h"
 #include "framework/script_window_system.h"
-#include "launcher_app.h"
-#include "resource_ids.h"
-#include "resources.h"
+#include "launcher/launcher_app.h"
+#include "launcher/resource_ids.h"
+#include "launcher/resources.h"
 #include "temp_dir.h"
 
 namespace corvane::testing {

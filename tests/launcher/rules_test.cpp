@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "device_address.h"
-#include "ip_address.h"
+#include "launcher/device_address.h"
+#include "launcher/ip_address.h"
 #include "shared/browser_lookup.h"
 
 namespace {

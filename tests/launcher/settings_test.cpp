@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fake_services.h"
-#include "settings.h"
+#include "launcher/settings.h"
 #include "temp_dir.h"
 
 namespace corvane::testing {

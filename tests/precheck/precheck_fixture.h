@@ -12,10 +12,10 @@
 #include "fake_services.h"
 #include "framework/app.h"
 #include "framework/script_window_system.h"
-#include "install_app.h"
+#include "precheck/install_app.h"
 #include "platform/hive_registry.h"
-#include "resource_ids.h"
-#include "resources.h"
+#include "precheck/resource_ids.h"
+#include "precheck/resources.h"
 #include "temp_dir.h"
 
 namespace corvane::testing {

@@ -2,7 +2,7 @@
 // here), against this machine's loopback address only.
 #include <gtest/gtest.h>
 
-#include "../../launcher/reachability_probe.h"
+#include "launcher/reachability_probe.h"
 
 namespace {
 

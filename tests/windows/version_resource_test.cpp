@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../../launcher/resources.h"
-#include "../../precheck/resources.h"
+#include "launcher/resources.h"
+#include "precheck/resources.h"
 #include "win32/types.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../../launcher/resource_ids.h"
-#include "../../launcher/resources.h"
-#include "../../precheck/resources.h"
+#include "launcher/resource_ids.h"
+#include "launcher/resources.h"
+#include "precheck/resources.h"
 #include "framework/win32_window_system.h"
 
 namespace {

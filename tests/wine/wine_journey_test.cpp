@@ -62,7 +62,8 @@ class WineJourneyTest : public GuiTest {
   // Ends every program of the prefix: one the test left waiting too.
   static void EndWine() {
     const std::string command = "WINEPREFIX='" WINE_PREFIX "' wineserver -k >/dev/null 2>&1";
-    std::system(command.c_str());
+    // It fails when no server runs, and then there is nothing to end.
+    [[maybe_unused]] const int status = std::system(command.c_str());
   }
 
   ScratchFolder folder_;

@@ -13,14 +13,11 @@
 
 #include "framework/fltk_window_system.h"
 #include "framework/message_box.h"
+#include "launcher/resources.h"
 #include "png_file.h"
+#include "precheck/resources.h"
 #include "win32/user.h"
 #include "window_picture.h"
-
-// The two programs' resource modules (each program's resources.h, which
-// cannot both be included by name).
-const corvane::res::ResourceModule& LauncherResources();
-const corvane::res::ResourceModule& PrecheckResources();
 
 namespace {
 

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "framework/resources.h"
-
-const corvane::res::ResourceModule& LauncherResources();
-const corvane::res::ResourceModule& PrecheckResources();
+#include "launcher/resources.h"
+#include "precheck/resources.h"
 
 namespace {
 

@@ -1,0 +1,6 @@
+// The one application object of dialgate, and its resources.
+#include "launcher/launcher_app.h"
+#include "launcher/resources.h"
+
+static corvane::res::ResourceModuleRegistration launcherResources(LauncherResources());
+CLauncherApp theApp;

@@ -1,0 +1,6 @@
+// The one application object of readyscan, and its resources.
+#include "precheck/install_app.h"
+#include "precheck/resources.h"
+
+static corvane::res::ResourceModuleRegistration precheckResources(PrecheckResources());
+CInstallApp theApp;
