@@ -13,21 +13,24 @@ build=${BUILD_DIR:-$root/build}
 sanitize=$build/sanitize
 
 windows_build=${WINDOWS_BUILD_DIR:-$root/build-windows}
+# In CI every compiler warning of ours is an error.
+werror=OFF
+if [ -n "${CI:-}" ]; then werror=ON; fi
 
 "$root/scripts/install-packages.sh"
 cmake -S "$root" -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCORVANE_WERROR=$werror
 cmake --build "$windows_build" -j"$(nproc)"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCORVANE_WINDOWS_BUILD_DIR="$windows_build"
+  -DCORVANE_WINDOWS_BUILD_DIR="$windows_build" -DCORVANE_WERROR=$werror
 cmake --build "$build" -j"$(nproc)"
 # Serially: the network tests make namespaces and time their probes.
 ctest --test-dir "$build" --output-on-failure --timeout 600
 
 cmake -S "$root" -B "$sanitize" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCORVANE_SANITIZE=ON \
-  -DCORVANE_FUZZ_SECONDS="${CORVANE_FUZZ_SECONDS:-4}"
+  -DCORVANE_FUZZ_SECONDS="${CORVANE_FUZZ_SECONDS:-4}" -DCORVANE_WERROR=$werror
 cmake --build "$sanitize" -j"$(nproc)"
 ctest --test-dir "$sanitize" --output-on-failure --timeout 600
 
