@@ -18,6 +18,15 @@ void ShowUserNotice(HWND owner, const char* text, const char* caption) {
   MessageBoxA(owner, text, caption, MB_OK);
 }
 
+// Runs the application with `windows` and the message-box notifier in force;
+// both are put back before the window system goes away.
+int Run(CWinApp& app, const std::string& program, corvane::ui::WindowSystem& windows) {
+  const corvane::ui::ScopedWindowSystem windowsInForce(windows);
+  const corvane::platform::ScopedUserNotifier notifierInForce(&ShowUserNotice);
+  corvane::framework::InitApplicationNames(app, program.c_str());
+  return app.InitInstance() ? app.Run() : app.ExitInstance();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,14 +45,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot show its windows: %s\n", name.c_str(), whyNot.c_str());
     return 2;
   }
-  corvane::ui::SetCurrentWindowSystem(windows.get());
-  corvane::platform::SetUserNotifier(&ShowUserNotice);
-  corvane::framework::InitApplicationNames(*app, program.c_str());
-
-  int status = app->InitInstance() ? app->Run() : app->ExitInstance();
-
-  corvane::platform::SetUserNotifier(nullptr);
-  corvane::ui::SetCurrentWindowSystem(nullptr);
-  windows.reset();
-  return status;
+  return Run(*app, program, *windows);
 }

@@ -35,6 +35,10 @@ const Picture* ResourceModule::FindBitmap(int bitmapId) const { return FindById(
 
 const ResourceModule* CurrentModule() { return currentModule; }
 
-void SetCurrentModule(const ResourceModule* module) { currentModule = module; }
+ScopedModule::ScopedModule(const ResourceModule& module) : saved_(currentModule) {
+  currentModule = &module;
+}
+
+ScopedModule::~ScopedModule() { currentModule = saved_; }
 
 }  // namespace corvane::res

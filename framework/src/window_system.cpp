@@ -6,6 +6,11 @@ WindowSystem* current = nullptr;
 }
 
 WindowSystem* CurrentWindowSystem() { return current; }
-void SetCurrentWindowSystem(WindowSystem* windowSystem) { current = windowSystem; }
+
+ScopedWindowSystem::ScopedWindowSystem(WindowSystem& windowSystem) : saved_(current) {
+  current = &windowSystem;
+}
+
+ScopedWindowSystem::~ScopedWindowSystem() { current = saved_; }
 
 }  // namespace corvane::ui

@@ -2,5 +2,5 @@
 #include "launcher/launcher_app.h"
 #include "launcher/resources.h"
 
-static corvane::res::ResourceModuleRegistration launcherResources(LauncherResources());
+static corvane::res::ScopedModule launcherResources(LauncherResources());
 CLauncherApp theApp;

@@ -2,5 +2,5 @@
 #include "precheck/install_app.h"
 #include "precheck/resources.h"
 
-static corvane::res::ResourceModuleRegistration precheckResources(PrecheckResources());
+static corvane::res::ScopedModule precheckResources(PrecheckResources());
 CInstallApp theApp;

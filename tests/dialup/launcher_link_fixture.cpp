@@ -15,10 +15,11 @@
 
 namespace corvane::dialup::testing {
 
+LauncherOverLink::LauncherOverLink() : resources_(LauncherResources()) {}
+
 void LauncherOverLink::SetUp() {
   LinkTest::SetUp();
   if (IsSkipped() || HasFatalFailure()) return;
-  corvane::res::SetCurrentModule(&LauncherResources());
   std::string browser = "\"" + ProgramBeside("fetch_page") + "\" \"" + PagePath() + "\" \"%1\"";
   registry_.Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile");
   registry_.Set("HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command", "", browser);
@@ -32,7 +33,6 @@ void LauncherOverLink::SetUp() {
 void LauncherOverLink::TearDown() {
   if (!savedDirectory_.empty()) (void)!chdir(savedDirectory_.c_str());
   useRegistry_.reset();
-  corvane::res::SetCurrentModule(nullptr);
   LinkTest::TearDown();
 }
 

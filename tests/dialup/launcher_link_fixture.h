@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fake_services.h"
+#include "framework/resources.h"
 #include "framework/script_window_system.h"
 #include "launcher/launcher_app.h"
 #include "link_fixture.h"
@@ -22,6 +23,7 @@ inline const std::string kDeviceUrl = std::string("http://") + kDeviceAddress + 
 
 class LauncherOverLink : public LinkTest {
  protected:
+  LauncherOverLink();
   void SetUp() override;
   void TearDown() override;
 
@@ -38,6 +40,7 @@ class LauncherOverLink : public LinkTest {
   std::string FetchedPage(int limitMs = 10000) const;
   std::string PagePath() const { return home_->path() + "/page.out"; }
 
+  corvane::res::ScopedModule resources_;
   corvane::testing::FakeRegistry registry_;
   std::unique_ptr<corvane::platform::ScopedService<corvane::platform::Registry>> useRegistry_;
   std::string savedDirectory_;

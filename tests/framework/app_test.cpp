@@ -29,7 +29,7 @@ ON_COMMAND(ID_HELP, &CWinApp::OnHelp)
 END_MESSAGE_MAP()
 
 TEST(CWinApp, TheHelpCommandOpensTheTopicOfTheActiveDialog) {
-  res::SetCurrentModule(&TestModule());
+  const res::ScopedModule resources(TestModule());
   FakeHelp help;
   corvane::platform::ScopedService<corvane::platform::Help> useHelp(help);
   script::Transcript transcript;
@@ -42,7 +42,6 @@ TEST(CWinApp, TheHelpCommandOpensTheTopicOfTheActiveDialog) {
   CDialog dialog(kFormDialog);
   dialog.DoModal();
   EXPECT_TRUE(transcript.HasInOrder({"help-key 200", "WinHelpA \"/opt/x/prog.hlp\" 1 0x200C8"})) << transcript.Text();
-  res::SetCurrentModule(nullptr);
 }
 
 }  // namespace

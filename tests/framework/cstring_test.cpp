@@ -8,13 +8,12 @@ namespace corvane::testing {
 namespace {
 
 TEST(CString, LoadStringReadsTheProgramsStringTable) {
-  res::SetCurrentModule(&TestModule());
+  const res::ScopedModule resources(TestModule());
   CString text;
   EXPECT_TRUE(text.LoadString(2));
   EXPECT_EQ(text, "Two\nlines");
   EXPECT_FALSE(text.LoadString(77));
   EXPECT_EQ(text, "");
-  res::SetCurrentModule(nullptr);
 }
 
 TEST(CString, FindGivesTheFirstByteOffsetOrMinusOne) {

@@ -26,9 +26,7 @@ END_MESSAGE_MAP()
 
 class DialogTest : public ::testing::Test {
  protected:
-  DialogTest() { res::SetCurrentModule(&TestModule()); }
-  ~DialogTest() override { res::SetCurrentModule(nullptr); }
-
+  res::ScopedModule resources{TestModule()};
   script::Transcript transcript;
   script::UserScript script;
   script::ScriptWindowSystem windows{script, transcript};

@@ -25,13 +25,13 @@ void GuiEnvironment::SetUp() {
   if (withWindowManager_ && !gui.windowManager.Start(gui.server.DisplayName(), gui.whyNot)) return;
   gui.windows = ui::TryFltkWindowSystem(gui.whyNot);
   if (!gui.windows) return;
-  ui::SetCurrentWindowSystem(gui.windows.get());
+  gui.windowsInForce.emplace(*gui.windows);
   gui.user = std::make_unique<XUser>(gui.server.DisplayName());
 }
 
 void GuiEnvironment::TearDown() {
   GuiSession& gui = Gui();
-  ui::SetCurrentWindowSystem(nullptr);
+  gui.windowsInForce.reset();
   gui.user.reset();
   gui.windows.reset();
   gui.windowManager.Stop();
@@ -45,15 +45,7 @@ void GuiTest::SetUp() {
   GTEST_SKIP() << "no X server for the GUI tests: " << why;
 }
 
-void LauncherDialogTest::SetUp() {
-  GuiTest::SetUp();
-  res::SetCurrentModule(&LauncherResources());
-}
-
-void LauncherDialogTest::TearDown() {
-  res::SetCurrentModule(nullptr);
-  GuiTest::TearDown();
-}
+LauncherDialogTest::LauncherDialogTest() : resources_(LauncherResources()) {}
 
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -7,9 +7,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/resources.h"
 #include "framework/window_system.h"
 #include "window_manager.h"
 #include "x_user.h"
@@ -21,6 +23,7 @@ struct GuiSession {
   XvfbServer server;
   WindowManager windowManager;  // only where the test program asks for one
   std::unique_ptr<ui::WindowSystem> windows;
+  std::optional<ui::ScopedWindowSystem> windowsInForce;  // while `windows` is there
   std::unique_ptr<XUser> user;
   std::string whyNot;  // empty when ready
 };
@@ -49,8 +52,8 @@ class GuiTest : public ::testing::Test {
 // A GUI test that opens the launcher's own dialogs through the framework.
 class LauncherDialogTest : public GuiTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
+  res::ScopedModule resources_;
+  LauncherDialogTest();
 };
 
 // Dispatches window events (as a modal loop would) until `done` or the time

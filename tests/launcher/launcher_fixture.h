@@ -22,14 +22,11 @@ inline const char* const kBrowser = "\"/usr/bin/browser\" \"%1\"";
 class LauncherTest : public ::testing::Test {
  protected:
   LauncherTest() {
-    res::SetCurrentModule(&LauncherResources());
     framework::InitApplicationNames(app, "/opt/corvane/dialgate");
     SetBrowserCommand(kBrowser);
     dir.Write("current.cfg",
               "[init]\r\nconnName=Device\r\nDevIP=10.0.0.9\r\nDevURL=http://10.0.0.9/index.htm\r\n");
   }
-  ~LauncherTest() override { res::SetCurrentModule(nullptr); }
-
   void SetBrowserCommand(const std::string& command) {
     registry.Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile");
     registry.Set("HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command", "", command);
@@ -49,6 +46,7 @@ class LauncherTest : public ::testing::Test {
     EXPECT_TRUE(transcript.Matching(prefix).empty()) << "transcript:\n" << transcript.Text();
   }
 
+  res::ScopedModule resources{LauncherResources()};
   TempDir dir;
   FakeCurrentDirectory currentDirectory{dir.Path()};
   FakeRegistry registry;

@@ -39,7 +39,6 @@ class HelpViewer : public ::testing::Test {
  protected:
   void SetUp() override {
     notices.clear();
-    corvane::platform::SetUserNotifier(&RecordNotice);
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
     savedDirectory_ = std::filesystem::current_path();
@@ -48,7 +47,6 @@ class HelpViewer : public ::testing::Test {
     std::filesystem::current_path(scratch_ / "work");
   }
   void TearDown() override {
-    corvane::platform::SetUserNotifier(nullptr);
     ::setenv("PATH", savedPath_.c_str(), 1);
     std::filesystem::current_path(savedDirectory_);
   }
@@ -72,6 +70,7 @@ class HelpViewer : public ::testing::Test {
   ScratchDirectory scratch_;
 
  private:
+  const corvane::platform::ScopedUserNotifier useNotifier_{&RecordNotice};
   std::string savedPath_;
   std::filesystem::path savedDirectory_;
 };

@@ -82,13 +82,10 @@ inline const std::string kSetupLine = "WinExec \".\\\\install\\\\disk1\\\\Setup.
 class PrecheckTest : public ::testing::Test {
  protected:
   PrecheckTest() {
-    res::SetCurrentModule(&PrecheckResources());
     framework::InitApplicationNames(app, "/opt/corvane/readyscan");
     UseMachine(Machine());
     UseLocale(0x0409);
   }
-  ~PrecheckTest() override { res::SetCurrentModule(nullptr); }
-
   // Writes the machine's hive and puts the registry on it, with no desktop,
   // so the browser check sees only the hive.
   void UseMachine(const Machine& machine) { UseHiveText(machine.HiveText()); }
@@ -129,6 +126,7 @@ class PrecheckTest : public ::testing::Test {
     EXPECT_TRUE(transcript.Matching(prefix).empty()) << "transcript:\n" << transcript.Text();
   }
 
+  res::ScopedModule resources{PrecheckResources()};
   TempDir dir;
   std::optional<corvane::platform::HiveRegistry> registry;
   std::optional<corvane::platform::ScopedService<corvane::platform::Registry>> useRegistry;

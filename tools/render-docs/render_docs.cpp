@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render-docs: %s\n", whyNot.c_str());
     return 2;
   }
-  ui::SetCurrentWindowSystem(windows.get());
+  const ui::ScopedWindowSystem windowsInForce(*windows);
 
   const std::vector<Program> programs = {
       {"dialgate", LauncherResources(),
@@ -176,6 +176,5 @@ int main(int argc, char** argv) {
                  index, title);
     }
   }
-  ui::SetCurrentWindowSystem(nullptr);
   return ok ? 0 : 1;
 }

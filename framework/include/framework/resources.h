@@ -86,14 +86,22 @@ struct ResourceModule {
   const Picture* FindBitmap(int bitmapId) const;
 };
 
-// The module that holds the running program's resources. A program registers
-// its own at static initialisation (ResourceModuleRegistration); tests may
-// install another for a scope.
+// The module that holds the running program's resources. A program installs
+// its own at static initialisation with a ScopedModule that lives as long as
+// the program; tests install another for a scope the same way.
 const ResourceModule* CurrentModule();
-void SetCurrentModule(const ResourceModule* module);
 
-struct ResourceModuleRegistration {
-  explicit ResourceModuleRegistration(const ResourceModule& module) { SetCurrentModule(&module); }
+// Makes `module` the current one for the lifetime of this object, then puts
+// back the one that was current before.
+class ScopedModule {
+ public:
+  explicit ScopedModule(const ResourceModule& module);
+  ~ScopedModule();
+  ScopedModule(const ScopedModule&) = delete;
+  ScopedModule& operator=(const ScopedModule&) = delete;
+
+ private:
+  const ResourceModule* saved_;
 };
 
 }  // namespace corvane::res

@@ -83,10 +83,22 @@ class WindowSystem {
   virtual void Flush() = 0;
 };
 
-// The window system the framework runs on; set once by the framework's main
-// (or by a test for a scope).
+// The window system the framework runs on: installed by the framework's main
+// for the program's run, or by a test for a scope.
 WindowSystem* CurrentWindowSystem();
-void SetCurrentWindowSystem(WindowSystem* windowSystem);
+
+// Makes `windowSystem` the current one for the lifetime of this object, then
+// puts back the one that was current before.
+class ScopedWindowSystem {
+ public:
+  explicit ScopedWindowSystem(WindowSystem& windowSystem);
+  ~ScopedWindowSystem();
+  ScopedWindowSystem(const ScopedWindowSystem&) = delete;
+  ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
+
+ private:
+  WindowSystem* saved_;
+};
 
 // Dialog units to pixels, as Windows converts them: base units from the
 // dialog font (average width of "A..Za..z", font height).

@@ -15,11 +15,9 @@ std::string BoxType(UINT type) {
 }  // namespace
 
 ScriptWindowSystem::ScriptWindowSystem(UserScript& script, Transcript& transcript)
-    : script_(script), transcript_(transcript), previous_(ui::CurrentWindowSystem()) {
-  ui::SetCurrentWindowSystem(this);
-}
+    : script_(script), transcript_(transcript), inForce_(*this) {}
 
-ScriptWindowSystem::~ScriptWindowSystem() { ui::SetCurrentWindowSystem(previous_); }
+ScriptWindowSystem::~ScriptWindowSystem() = default;
 
 int ScriptWindowSystem::SystemMetric(int index) const {
   switch (index) {

@@ -99,7 +99,19 @@ class ScopedService {
 // installs a notifier that shows a message box; without one the text goes to
 // standard error.
 using UserNotifier = void (*)(HWND owner, const char* text, const char* caption);
-void SetUserNotifier(UserNotifier notifier);
 void NotifyUser(HWND owner, const char* text, const char* caption);
+
+// Installs `notifier` for the lifetime of this object, then puts back the one
+// that was installed before.
+class ScopedUserNotifier {
+ public:
+  explicit ScopedUserNotifier(UserNotifier notifier);
+  ~ScopedUserNotifier();
+  ScopedUserNotifier(const ScopedUserNotifier&) = delete;
+  ScopedUserNotifier& operator=(const ScopedUserNotifier&) = delete;
+
+ private:
+  UserNotifier saved_;
+};
 
 }  // namespace corvane::platform

@@ -7,7 +7,11 @@ namespace {
 UserNotifier notifier = nullptr;
 }
 
-void SetUserNotifier(UserNotifier n) { notifier = n; }
+ScopedUserNotifier::ScopedUserNotifier(UserNotifier installed) : saved_(notifier) {
+  notifier = installed;
+}
+
+ScopedUserNotifier::~ScopedUserNotifier() { notifier = saved_; }
 
 void NotifyUser(HWND owner, const char* text, const char* caption) {
   if (notifier) {

@@ -154,8 +154,8 @@ class ScriptWindowSystem : public ui::WindowSystem {
   friend class ScriptedDialog;
   UserScript& script_;
   Transcript& transcript_;
-  ui::WindowSystem* previous_;
   std::vector<ScriptedDialog*> open_;
+  ui::ScopedWindowSystem inForce_;  // last, so it is put back first
 };
 
 // Text of a transcript line: quotes and escapes line feeds.
