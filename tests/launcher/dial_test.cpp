@@ -57,7 +57,7 @@ TEST_F(DialTest, AnErrorInTheFirstAnswerIsActedOnOnlyWhenRepeated) {
   EXPECT_EQ(processes.commandLines.size(), 1u);
 }
 
-// Sound behaviour: a status query that fails while waiting (the service lost
+// A status query that fails while waiting (the service lost
 // the connection) ends the wait as a failure instead of polling forever.
 TEST_F(DialTest, AStatusQueryFailingWhileWaitingCountsAsAFailure) {
   ras.statuses = {{0, RASCS_OpenPort, 0}, {ERROR_INVALID_HANDLE, RASCS_OpenPort, 0}};

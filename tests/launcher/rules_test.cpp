@@ -35,7 +35,9 @@ std::string Dotted(IPAddr address) {
   return std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." + std::to_string(b[3]);
 }
 
-TEST(DeviceAddressFromText, ReadsPartsAsTheOriginalDid) {
+// Each part is a signed decimal number (blanks skipped, no digits is 0)
+// weighted by its place with 32-bit wrap-around; a ',' ends the text.
+TEST(DeviceAddressFromText, EachPartIsASignedDecimalWeightedByItsPlace) {
   struct Case {
     const char* text;
     const char* address;

@@ -112,7 +112,7 @@ TEST_F(LauncherTest, ACommandWithoutPlaceholderGetsTheUrlGluedToItsLastArgument)
   ExpectInOrder({"WinExec \"/usr/bin/browser --url=http://10.0.0.9/index.htm\" 5"});
 }
 
-// Sound behaviour: a URL edited by hand to hold blanks or quotes still reaches
+// A URL edited by hand to hold blanks or quotes still reaches
 // the browser as one argument, quoted by the command-line rules.
 TEST_F(LauncherTest, AHandEditedUrlWithBlanksOrQuotesStaysOneArgument) {
   struct Case {
@@ -140,7 +140,7 @@ TEST_F(LauncherTest, AHandEditedUrlWithBlanksOrQuotesStaysOneArgument) {
   }
 }
 
-// Sound behaviour: a command and URL together longer than 255 characters are
+// A command and URL together longer than 255 characters are
 // started whole, neither cut nor overflowing a buffer.
 TEST_F(LauncherTest, ALongCommandLineIsStartedWhole) {
   std::string program = "/opt/" + std::string(200, 'b') + "/browser ";

@@ -23,8 +23,8 @@ TEST_F(PrecheckSequenceTest, TheSampleHivePassesEveryCheckAndOkStartsSetup) {
                                                           "press 102:1", "close 102", kSetupLine}));
 }
 
-// Path 1: anything but exactly "Windows 95", or nothing readable: the box,
-// then the end.
+// Anything but exactly "Windows 95", or nothing readable: the box, then the
+// end.
 TEST_F(PrecheckSequenceTest, AnyOtherVersionEndsAfterTheWindows95Box) {
   const struct {
     const char* what;
@@ -45,7 +45,7 @@ TEST_F(PrecheckSequenceTest, AnyOtherVersionEndsAfterTheWindows95Box) {
   }
 }
 
-// Path 2 and its neighbours: on an English system the registry decides.
+// On an English system the registry decides.
 TEST_F(PrecheckSequenceTest, EnglishSystemsTestDialUpNetworkingInTheRegistry) {
   const struct {
     const char* what;
@@ -75,7 +75,7 @@ TEST_F(PrecheckSequenceTest, EnglishSystemsTestDialUpNetworkingInTheRegistry) {
   }
 }
 
-// Path 3: any other language is asked, even where Dial-Up Networking is
+// Any other language is asked, even where Dial-Up Networking is
 // installed; No, or a box that fails, ends quietly.
 TEST_F(PrecheckSequenceTest, OtherLanguagesAreAskedAndNoEndsQuietly) {
   for (const LCID lcid : {0x0407u, 0x040Cu}) {
@@ -96,7 +96,7 @@ TEST_F(PrecheckSequenceTest, YesSkipsEveryTestOfDialUpNetworking) {
   EXPECT_EQ(transcript.Matching("box owner").size(), 1u) << transcript.Text();
 }
 
-// Paths 4 and 5: Exit, Escape or the close box on a warning ends the process
+// Exit, Escape or the close box on a warning ends the process
 // with status 1 at once. A later dialog would have no scene and fail the run.
 TEST_F(PrecheckSequenceTest, LeavingAWarningWithExitEndsWithStatusOne) {
   const struct {
@@ -163,7 +163,7 @@ TEST_F(PrecheckSequenceTest, TheBrowserTestOnlyAsksWhetherTheCommandExists) {
   EXPECT_FALSE(GetBrowserCommand(command)) << "the launcher reads at most 255 characters";
 }
 
-// Path 6: the main dialog left otherwise than with OK starts nothing. It has
+// The main dialog left otherwise than with OK starts nothing. It has
 // no close box, so a close request is ignored.
 TEST_F(PrecheckSequenceTest, LeavingTheMainDialogOtherwiseStartsNothing) {
   const std::vector<std::vector<script::Act>> cases = {
@@ -186,7 +186,7 @@ TEST_F(PrecheckSequenceTest, TheMainDialogDrawsItsIconWhileMinimised) {
                  "paint 102 draw-icon 2,2"});
 }
 
-// Paths 7 to 9: only "file not found" and "path not found" are reported.
+// Only "file not found" and "path not found" are reported.
 TEST_F(PrecheckSequenceTest, OnlyTheTwoNotFoundResultsOfTheSetupStartAreReported) {
   const struct {
     UINT result;
