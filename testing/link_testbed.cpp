@@ -119,23 +119,6 @@ ScopedEnv::~ScopedEnv() {
   else unsetenv(name_.c_str());
 }
 
-TempTree::TempTree() {
-  char pattern[] = "/tmp/corvane-dialup-XXXXXX";
-  if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempTree::~TempTree() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void TempTree::Write(const std::string& relative, const std::string& content) const {
-  std::filesystem::path file = path_ + "/" + relative;
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << content;
-}
-
 PtyLine::PtyLine() {
   char name[256];
   termios raw{};
@@ -318,7 +301,7 @@ std::string SlirpPeer::UnavailableReason() {
 }
 
 SlirpPeer::SlirpPeer(const NetNamespace& ns, int masterFd) {
-  std::string nsPath = ns.path(), home = home_.path();
+  std::string nsPath = ns.path(), home = home_.Path();
   pid_ = fork();
   if (pid_ == 0) {
     int nsFd = open(nsPath.c_str(), O_RDONLY);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netns.h"
+#include "temp_dir.h"
 
 namespace corvane::dialup::testbed {
 
@@ -55,17 +56,6 @@ class ScopedEnv {
   std::string name_;
   bool had_;
   std::string old_;
-};
-
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  const std::string& path() const { return path_; }
-  void Write(const std::string& relative, const std::string& content) const;
-
- private:
-  std::string path_;
 };
 
 // The serial line: the PC side is the slave (a path in the phonebook), the
@@ -139,7 +129,7 @@ class SlirpPeer {
   ~SlirpPeer();
 
  private:
-  TempTree home_;
+  corvane::testing::TempDir home_;
   pid_t pid_ = -1;
 };
 

@@ -30,20 +30,4 @@ class ProgramRun {
   std::optional<int> status_;
 };
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  // Writes `text` to the file at `relative`, making its folders.
-  std::filesystem::path Write(const std::filesystem::path& relative, const std::string& text) const;
-  std::string Read(const std::filesystem::path& relative) const;
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace corvane::guitest

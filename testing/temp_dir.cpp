@@ -9,30 +9,41 @@
 
 namespace corvane::testing {
 
-// A fresh directory of its own (as mkdtemp makes one, which Windows lacks):
-// create_directory says whether this call made it.
+// A fresh directory of its own, private to its owner, as mkdtemp makes one
+// (which Windows lacks): create_directory says whether this call made it.
 TempDir::TempDir() {
   std::random_device random;
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  if (error) throw std::runtime_error("no temporary directory to make a test's directory in: " + error.message());
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[32];
     std::snprintf(name, sizeof name, "corvane-test-%08x", static_cast<unsigned>(random()));
-    std::error_code error;
     if (std::filesystem::create_directory(base / name, error)) {
       path_ = (base / name).string();
+      std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
       return;
     }
   }
-  throw std::runtime_error("cannot make a temporary directory");
+  throw std::runtime_error("cannot make a test's directory in " + base.string() +
+                           (error ? ": " + error.message() : ": every name tried was taken"));
 }
 
+// A test may have taken its own rights on the directory away; they are given
+// back so that everything in it can go.
 TempDir::~TempDir() {
   std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                               ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
-void TempDir::Write(const std::string& name, const std::string& content) const {
-  std::ofstream(File(name), std::ios::binary) << content;
+std::string TempDir::Write(const std::string& name, const std::string& content) const {
+  const std::string file = File(name);
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+  std::ofstream(file, std::ios::binary) << content;
+  return file;
 }
 
 std::string TempDir::Read(const std::string& name) const {

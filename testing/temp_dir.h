@@ -1,4 +1,6 @@
 // A directory of the test's own, removed with everything in it at the end.
+// The one way tests and benchmarks make a scratch directory: one that cannot
+// be made throws, which fails the test that asked for it with the reason.
 #pragma once
 #include <string>
 
@@ -13,7 +15,9 @@ class TempDir {
 
   const std::string& Path() const { return path_; }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& content) const;
+  // Writes `content` to the file `name` (a path below this directory), making
+  // its folders; gives the file's whole path.
+  std::string Write(const std::string& name, const std::string& content) const;
   std::string Read(const std::string& name) const;  // "" when missing
   bool Exists(const std::string& name) const;
 

@@ -30,12 +30,6 @@ void MustRun(const std::vector<std::string>& argv) {
   if (testbed::Run(argv, &output) != 0) throw std::runtime_error(argv[0] + " failed: " + output);
 }
 
-std::string TempFolder(const char* tag) {
-  std::string pattern = std::string("/tmp/") + tag + "-XXXXXX";
-  if (!mkdtemp(pattern.data())) Throw("mkdtemp");
-  return pattern;
-}
-
 std::string ProgramBeside(const std::string& name) {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -77,7 +71,7 @@ int TestUser::Run(const std::string& netns, const std::vector<std::string>& argv
   return testbed::Run(command, output, timeoutSeconds);
 }
 
-UserTools::UserTools() : path_(TempFolder("corvane-user-tools")) {
+UserTools::UserTools() {
   if (mount("corvane-tools", path_.c_str(), "tmpfs", 0, "mode=0755,size=64m") != 0)
     Throw("mount tmpfs on " + path_);
   // The same layout as the build folder's (and an installation's):
@@ -94,7 +88,6 @@ UserTools::UserTools() : path_(TempFolder("corvane-user-tools")) {
 
 UserTools::~UserTools() {
   umount2(path_.c_str(), MNT_DETACH);
-  rmdir(path_.c_str());
 }
 
 void UserTools::GrantLink(const std::string& caps) const { MustRun({"setcap", caps, link()}); }
@@ -128,7 +121,7 @@ SystemPhonebook::~SystemPhonebook() {
   if (madeFolder_) rmdir("/etc/corvane");
 }
 
-TunDeviceMode::TunDeviceMode(mode_t mode) : holder_(TempFolder("corvane-tun")) {
+TunDeviceMode::TunDeviceMode(mode_t mode) {
   if (mount("corvane-tun", holder_.c_str(), "tmpfs", MS_NOSUID, "mode=0755,size=1m") != 0)
     Throw("mount tmpfs on " + holder_);
   std::string node = holder_ + "/tun";
@@ -141,7 +134,6 @@ TunDeviceMode::TunDeviceMode(mode_t mode) : holder_(TempFolder("corvane-tun")) {
 TunDeviceMode::~TunDeviceMode() {
   umount2("/dev/net/tun", MNT_DETACH);
   umount2(holder_.c_str(), MNT_DETACH);
-  rmdir(holder_.c_str());
 }
 
 }  // namespace corvane::dialup::testbed

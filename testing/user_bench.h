@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace corvane::dialup::testbed {
 
 class TestUser {
@@ -61,7 +63,8 @@ class UserTools {
                gid_t group) const;
 
  private:
-  std::string path_;
+  corvane::testing::TempDir mountPoint_;
+  std::string path_ = mountPoint_.Path();
   std::string link_;
 };
 
@@ -87,7 +90,8 @@ class TunDeviceMode {
   TunDeviceMode& operator=(const TunDeviceMode&) = delete;
 
  private:
-  std::string holder_;
+  corvane::testing::TempDir mountPoint_;
+  std::string holder_ = mountPoint_.Path();
 };
 
 }  // namespace corvane::dialup::testbed

@@ -76,8 +76,8 @@ HRASCONN Dial(const std::string& entry) {
 struct Bench {
   // Root's links are recorded in /run/corvane: the bench's own, empty one.
   PrivateRecordFolder records;
-  TempTree home;
-  ScopedEnv config{"XDG_CONFIG_HOME", home.path() + "/config"};
+  corvane::testing::TempDir home;
+  ScopedEnv config{"XDG_CONFIG_HOME", home.File("config")};
   NetNamespace pc{"bench-pc"};
   NetNamespace device{"bench-dev"};
   std::unique_ptr<InNamespace> inPc = std::make_unique<InNamespace>(pc);

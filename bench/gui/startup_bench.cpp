@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "temp_dir.h"
 #include "window_watch.h"
 #include "xvfb_server.h"
 
@@ -103,12 +104,12 @@ int main(int argc, char** argv) {
   if (!display) return 2;
 
   // dialgate finds a browser and a stored URL, so its main window comes first.
-  corvane::guitest::ScratchFolder home;
+  corvane::testing::TempDir home;
   home.Write("work/current.cfg", "[init]\r\nDevURL=http://192.168.7.2/\r\nDevIP=192.168.7.2\r\nconnName=Device\r\n");
   home.Write("config/corvane/registry.reg",
              "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.html]\r\n@=\"htmlfile\"\r\n\r\n"
              "[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"/bin/true \\\"%1\\\"\"\r\n");
-  const std::string folder = home.path().string();
+  const std::string folder = home.Path();
 
   Sample warmUp;  // fills the page cache and tells the window size
   if (!Measure(display, {DIALGATE_PROGRAM}, folder, server.DisplayName(), warmUp)) {

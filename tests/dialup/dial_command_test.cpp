@@ -71,7 +71,7 @@ using DialCommand = LinkTest;
 TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
   const std::string dial = ProgramBeside("corvane-dial");
   const std::string link = FindConnectionHelper();
-  const std::string searched = "(searched " + home_->path() + "/config/corvane/phonebook.ini, "
+  const std::string searched = "(searched " + home_->Path() + "/config/corvane/phonebook.ini, "
                                "/etc/corvane/phonebook.ini)";
   struct Case {
     std::vector<std::string> argv;
@@ -151,7 +151,7 @@ TEST_F(DialCommand, StatusFromAnyShellListsEveryLink) {
   Dial("Device", &handle);
   ASSERT_EQ(PollLikeLauncher(handle).rasconnstate, RASCS_Connected);
   for (const auto& env : std::vector<std::vector<std::string>>{
-           {"XDG_RUNTIME_DIR"}, {"XDG_RUNTIME_DIR=/nonexistent"}, {"XDG_RUNTIME_DIR=" + home_->path()}}) {
+           {"XDG_RUNTIME_DIR"}, {"XDG_RUNTIME_DIR=/nonexistent"}, {"XDG_RUNTIME_DIR=" + home_->Path()}}) {
     SCOPED_TRACE(env[0]);
     Outcome all = RunApart({ProgramBeside("corvane-dial"), "status"}, false, env);
     EXPECT_NE(all.out.find("Device: connected on "), std::string::npos) << all.out;

@@ -116,8 +116,7 @@ TEST_F(DiallerInterrupt, ALauncherEndedWhileDiallingHangsItsAttemptUp) {
   if (child == 0) {
     HRASCONN handle;
     Dial("Device", &handle);
-    for (int polls = 0; polls < 1000 && Status(handle).rasconnstate != RASCS_ConnectDevice; ++polls) {
-    }
+    WaitForState(handle, RASCS_ConnectDevice);
     raise(SIGTERM);
     _exit(0);  // not reached: the signal ends the process
   }

@@ -123,6 +123,10 @@ TEST_F(LauncherOverLink, AModemThatNeverAnswersEndsTheWaitWithTheFailureDialog) 
   testbed::FakeModem silent(Line().master(), "");
   AddEntry("Device", Line().slavePath(), "phone=5551234\ntimeout=1\n");
   WriteSettings("Device");
+  // Programs the launcher starts are recorded, not run: the run is over once
+  // RunLauncher returns, so an empty record means nothing was started.
+  corvane::testing::FakeProcesses processes;
+  const corvane::platform::ScopedService<corvane::platform::Processes> useProcesses(processes);
   script::Transcript transcript;
   RunLauncher(transcript, [](script::UserScript& s) {
     s.InDialog(IDD_CONNECT_FAILED, {user::Press(IDOK)});
@@ -134,7 +138,7 @@ TEST_F(LauncherOverLink, AModemThatNeverAnswersEndsTheWaitWithTheFailureDialog) 
   auto record = Record("Device");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->error, ERROR_NO_ANSWER);
-  EXPECT_TRUE(FetchedPage(200).empty()) << "no browser may start after a failed dial";
+  EXPECT_TRUE(processes.commandLines.empty()) << "no browser may start after a failed dial";
 }
 
 // A line with nothing on the far end comes up (a direct line has nobody to
@@ -143,9 +147,11 @@ TEST_F(LauncherOverLink, AModemThatNeverAnswersEndsTheWaitWithTheFailureDialog) 
 TEST_F(LauncherOverLink, ADeviceThatNeverAnswersIsHungUpBeforeTheFailureDialog) {
   AddEntry("Device", Line().slavePath());
   WriteSettings("Device");
+  corvane::testing::FakeProcesses processes;
+  const corvane::platform::ScopedService<corvane::platform::Processes> useProcesses(processes);
   bool downWhileDialogShown = false;
   auto linkIsDown = user::Check([&](const script::ScriptedDialog&) {
-    downWhileDialogShown = WaitUntilDown("Device", 2000);
+    downWhileDialogShown = WaitUntilDown("Device");
   });
   script::Transcript transcript;
   RunLauncher(transcript, [&](script::UserScript& s) {
@@ -155,7 +161,7 @@ TEST_F(LauncherOverLink, ADeviceThatNeverAnswersIsHungUpBeforeTheFailureDialog) 
   EXPECT_TRUE(transcript.HasInOrder({"open 132 \"Corvane\" centred", "open 133 \"Corvane\" centred",
                                      "close 133", "close 132"}))
       << transcript.Text();
-  EXPECT_TRUE(FetchedPage(200).empty());
+  EXPECT_TRUE(processes.commandLines.empty());
   auto record = Record("Device");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->error, ERROR_USER_DISCONNECTION);

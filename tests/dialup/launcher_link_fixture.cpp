@@ -27,7 +27,7 @@ void LauncherOverLink::SetUp() {
   // The launcher keeps its settings in the directory it runs in.
   char cwd[PATH_MAX];
   if (getcwd(cwd, sizeof cwd)) savedDirectory_ = cwd;
-  ASSERT_EQ(chdir(home_->path().c_str()), 0);
+  ASSERT_EQ(chdir(home_->Path().c_str()), 0);
 }
 
 void LauncherOverLink::TearDown() {
@@ -71,8 +71,8 @@ bool LauncherOverLink::RunLauncherProcess(
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string LauncherOverLink::FetchedPage(int limitMs) const {
-  for (int waited = 0; waited < limitMs; waited += 20) {
+std::string LauncherOverLink::FetchedPage() const {
+  for (int waited = 0; waited < 10000; waited += 20) {
     std::ifstream in(PagePath(), std::ios::binary);
     if (in) {
       std::ostringstream text;

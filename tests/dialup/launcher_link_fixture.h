@@ -37,8 +37,8 @@ class LauncherOverLink : public LinkTest {
   // does; `check` looks at its transcript there. True when all checks held.
   bool RunLauncherProcess(const std::function<void(const script::Transcript&)>& check);
   // The page the browser fetched, once it is there (empty after 10 s).
-  std::string FetchedPage(int limitMs = 10000) const;
-  std::string PagePath() const { return home_->path() + "/page.out"; }
+  std::string FetchedPage() const;
+  std::string PagePath() const { return home_->Path() + "/page.out"; }
 
   corvane::res::ScopedModule resources_;
   corvane::testing::FakeRegistry registry_;

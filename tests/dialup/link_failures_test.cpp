@@ -102,11 +102,9 @@ TEST_F(LinkFailures, AHangUpWhileDiallingEndsTheAttempt) {
   AddEntry("Device", Line().slavePath(), "phone=5551234\n");
   HRASCONN handle;
   Dial("Device", &handle);
-  for (int polls = 0; polls < 100 && Status(handle).rasconnstate != RASCS_ConnectDevice; ++polls) {
-  }
-  ASSERT_EQ(Status(handle).rasconnstate, RASCS_ConnectDevice);
+  ASSERT_TRUE(WaitForState(handle, RASCS_ConnectDevice));
   EXPECT_EQ(RasHangUpA(handle), 0u);
-  EXPECT_TRUE(WaitUntilDown("Device", 2000));
+  EXPECT_TRUE(WaitUntilDown("Device"));
   auto record = Record("Device");
   ASSERT_TRUE(record);
   EXPECT_EQ(record->state, RASCS_Disconnected);
@@ -160,8 +158,8 @@ TEST_F(LinkFailures, AMissingEntryOrDeviceEndsTheAttemptAtOnce) {
 // with a RAS error, and one line on stderr tells the person how to fix it.
 TEST_F(LinkFailures, NoPermissionForTheInterfaceFailsWithOneLineNamingTheFix) {
   AddEntry("Device", Line().slavePath());
-  const std::string errors = home_->path() + "/stderr.txt";
-  const std::string result = home_->path() + "/result.txt";
+  const std::string errors = home_->Path() + "/stderr.txt";
+  const std::string result = home_->Path() + "/result.txt";
   pid_t child = fork();
   if (child == 0) {
     // Without CAP_NET_ADMIN in the bounding set, the connection program the

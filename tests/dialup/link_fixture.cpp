@@ -17,8 +17,8 @@ void LinkTest::SetUp() {
     GTEST_SKIP() << why;
   }
   records_ = std::make_unique<testbed::PrivateRecordFolder>();
-  home_ = std::make_unique<testbed::TempTree>();
-  config_ = std::make_unique<testbed::ScopedEnv>("XDG_CONFIG_HOME", home_->path() + "/config");
+  home_ = std::make_unique<corvane::testing::TempDir>();
+  config_ = std::make_unique<testbed::ScopedEnv>("XDG_CONFIG_HOME", home_->Path() + "/config");
   phonebook_ = "config/corvane/phonebook.ini";
   home_->Write(phonebook_, "; written by the test\n");
   pc_ = std::make_unique<testbed::NetNamespace>("pc");
@@ -55,7 +55,7 @@ void LinkTest::DropLine() {
 
 void LinkTest::AddEntry(const std::string& name, const std::string& device,
                         const std::string& extraLines) {
-  std::ofstream(home_->path() + "/" + phonebook_, std::ios::app)
+  std::ofstream(home_->Path() + "/" + phonebook_, std::ios::app)
       << "[" << name << "]\ndevice=" << device << "\nlocal=" << kPcAddress
       << "\nremote=" << kDeviceAddress << "\n" << extraLines << "\n";
 }
@@ -78,6 +78,14 @@ RASCONNSTATUSA LinkTest::Status(HRASCONN handle, DWORD* result) {
   DWORD r = RasGetConnectStatusA(handle, &status);
   if (result) *result = r;
   return status;
+}
+
+bool LinkTest::WaitForState(HRASCONN handle, RASCONNSTATE state, int limitMs) {
+  for (int waited = 0; waited < limitMs; ++waited) {
+    if (Status(handle).rasconnstate == state) return true;
+    usleep(1000);
+  }
+  return Status(handle).rasconnstate == state;
 }
 
 RASCONNSTATUSA LinkTest::PollLikeLauncher(HRASCONN handle, int limitSeconds) {

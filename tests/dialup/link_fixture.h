@@ -41,6 +41,10 @@ class LinkTest : public ::testing::Test {
   // bounded here so that a broken service fails the test instead of hanging it.
   static RASCONNSTATUSA PollLikeLauncher(HRASCONN handle, int limitSeconds = 20);
   static RASCONNSTATUSA Status(HRASCONN handle, DWORD* result = nullptr);
+  // Queries until the attempt is in `state`; false if it is not there
+  // within the generous `limitMs`, which only keeps a broken service from
+  // hanging the test.
+  static bool WaitForState(HRASCONN handle, RASCONNSTATE state, int limitMs = 10000);
 
   // The link record the connection process published for `entry`.
   std::optional<LinkRecord> Record(const std::string& entry) const;
@@ -49,7 +53,7 @@ class LinkTest : public ::testing::Test {
   static std::string ProgramBeside(const std::string& name);
 
   std::unique_ptr<testbed::PrivateRecordFolder> records_;
-  std::unique_ptr<testbed::TempTree> home_;
+  std::unique_ptr<corvane::testing::TempDir> home_;
   std::unique_ptr<testbed::ScopedEnv> config_;
   std::unique_ptr<testbed::NetNamespace> pc_;
   std::unique_ptr<testbed::InNamespace> inPc_;

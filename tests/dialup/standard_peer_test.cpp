@@ -35,7 +35,7 @@ class StandardPeer : public LinkTest {
   void StartSlirp() { slirp_ = std::make_unique<SlirpPeer>(*deviceNs_, Line().master()); }
 
   void AddSlirpEntry(const std::string& name, const std::string& extraLines = "") {
-    std::ofstream(home_->path() + "/" + phonebook_, std::ios::app)
+    std::ofstream(home_->Path() + "/" + phonebook_, std::ios::app)
         << "[" << name << "]\ndevice=" << Line().slavePath() << "\nlocal=" << SlirpPeer::kClient
         << "\nremote=" << SlirpPeer::kHost << "\n" << extraLines << "\n";
   }

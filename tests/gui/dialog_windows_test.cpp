@@ -116,10 +116,11 @@ TEST_F(DialogWindowTest, TheCloseBoxIsOfferedAndReportedOnlyWithASystemMenu) {
   EXPECT_TRUE(*urlHints & kMotifFunctionClose);
   EXPECT_FALSE(*waitingHints & kMotifFunctionClose);
 
+  // Both requests come from one X connection, so they arrive in the order
+  // sent: once the second is reported, the first has been dealt with.
   User().RequestClose(waiting->xid);
   User().RequestClose(urlDialog->xid);
-  PumpUntil([&] { return !urlDialog->host.events.empty(); });
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(PumpUntil([&] { return !urlDialog->host.events.empty(); }));
   EXPECT_EQ(urlDialog->host.events, std::vector<std::string>{"close"});
   EXPECT_TRUE(waiting->host.events.empty());
   EXPECT_TRUE(User().FindWindow("Corvane")) << "a delete request took the waiting window away";
@@ -136,12 +137,13 @@ TEST_F(DialogWindowTest, TheWaitingWindowHasNoButtonAndStaysDrawnWhileTheProgram
   // Busy: nothing is dispatched, only Flush() is called, as the launcher's
   // poll loop does. Another window covers ours and goes away meanwhile.
   User().CoverAndUncover(User().Box(waiting->xid));
-  for (int i = 0; i < 20; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool redrawn = false;
+  while (!redrawn && std::chrono::steady_clock::now() < deadline) {
     Windows().Flush();
-    usleep(5000);
+    redrawn = User().Grab(waiting->xid).pixels == before.pixels;
   }
-  const Capture after = User().Grab(waiting->xid);
-  EXPECT_EQ(after.pixels, before.pixels);
+  EXPECT_TRUE(redrawn) << "not drawn again after it was uncovered";
 
   const Window xid = waiting->xid;
   waiting.reset();
@@ -165,9 +167,13 @@ TEST_F(DialogWindowTest, TheUrlFieldHoldsAtMost255CharactersHoweverItIsFilled) {
   PumpUntil([&] { return !dialog.ControlText(IDC_DEVICE_URL).empty(); });
   EXPECT_EQ(dialog.ControlText(IDC_DEVICE_URL), longUrl.substr(0, 255));
 
-  User().Type("xyz");  // typing at the limit changes nothing
-  PumpFor(std::chrono::milliseconds(200));
-  EXPECT_EQ(dialog.ControlText(IDC_DEVICE_URL), longUrl.substr(0, 255));
+  // Typing at the limit changes nothing. The Backspace typed after it shows
+  // that the letters have been dealt with: it takes off the last character
+  // of the pasted text, not a letter.
+  User().Type("xyz");
+  User().Key(XK_BackSpace);
+  ASSERT_TRUE(PumpUntil([&] { return dialog.ControlText(IDC_DEVICE_URL) != longUrl.substr(0, 255); }));
+  EXPECT_EQ(dialog.ControlText(IDC_DEVICE_URL), longUrl.substr(0, 254));
 
   // Below the limit typing works, and scrolls the field rather than stopping.
   dialog.SetControlText(IDC_DEVICE_URL, std::string(250, 'b'));

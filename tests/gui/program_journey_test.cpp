@@ -14,6 +14,7 @@
 #include "program_run.h"
 #include "launcher/resource_ids.h"
 #include "launcher/resources.h"
+#include "temp_dir.h"
 
 namespace corvane::guitest {
 namespace {
@@ -42,14 +43,14 @@ class ProgramJourneyTest : public GuiTest {
  protected:
   std::map<std::string, std::string> Environment() const {
     return {{"DISPLAY", Gui().server.DisplayName()},
-            {"HOME", home_.path().string()},
-            {"XDG_CONFIG_HOME", (home_.path() / "config").string()},
-            {"XDG_DATA_HOME", (home_.path() / "data").string()},
+            {"HOME", home_.Path()},
+            {"XDG_CONFIG_HOME", home_.File("config")},
+            {"XDG_DATA_HOME", home_.File("data")},
             {"LANG", "en_US.UTF-8"},
             {"LC_ALL", ""},
             {"LC_MESSAGES", ""}};
   }
-  std::filesystem::path WorkFolder() const { return home_.path() / "work"; }
+  std::filesystem::path WorkFolder() const { return home_.File("work"); }
 
   // Waits until a window of ours with this title has the keyboard, as a
   // person waits for it, and puts the pointer on it.
@@ -94,7 +95,21 @@ class ProgramJourneyTest : public GuiTest {
     return Pixels(User().Grab(xid), ControlRect(dialog, IDC_URL_LINE));
   }
 
-  ScratchFolder home_;
+  // readyscan's machine: the sample hive (a machine that passes every check)
+  // with `changes` after it, and a setup program that writes down the folder
+  // it ran in.
+  void PrepareReadyscan(const std::string& changes = "") {
+    std::ifstream sample(std::filesystem::path(CORVANE_SOURCE_DIR) / "samples" / "registry.reg");
+    std::stringstream hive;
+    hive << sample.rdbuf();
+    ASSERT_FALSE(hive.str().empty()) << "no sample hive";
+    home_.Write("config/corvane/registry.reg", hive.str() + changes);
+    const auto setup = home_.Write("work/install/disk1/Setup.exe",
+                                   "#!/bin/sh\necho \"$PWD\" > setup-started\n");
+    std::filesystem::permissions(setup, std::filesystem::perms::owner_all);
+  }
+
+  corvane::testing::TempDir home_;
 };
 
 TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShowsIt) {
@@ -169,14 +184,7 @@ TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShows
 }
 
 TEST_F(ProgramJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupProgram) {
-  std::ifstream sample(std::filesystem::path(CORVANE_SOURCE_DIR) / "samples" / "registry.reg");
-  std::stringstream hive;
-  hive << sample.rdbuf();
-  ASSERT_FALSE(hive.str().empty()) << "no sample hive";
-  home_.Write("config/corvane/registry.reg", hive.str());
-  const auto setup = home_.Write("work/install/disk1/Setup.exe",
-                                 "#!/bin/sh\necho \"$PWD\" > setup-started\n");
-  std::filesystem::permissions(setup, std::filesystem::perms::owner_all);
+  ASSERT_NO_FATAL_FAILURE(PrepareReadyscan());
 
   ProgramRun readyscan(READYSCAN_PROGRAM, WorkFolder(), Environment());
   const auto mainWindow = WaitForWindow("Corvane Install");
@@ -194,6 +202,20 @@ TEST_F(ProgramJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetup
   EXPECT_TRUE(PumpUntil([&] { return !home_.Read("work/setup-started").empty(); }, 5s))
       << "the setup program was not started";
   EXPECT_EQ(home_.Read("work/setup-started"), WorkFolder().string() + "\n");
+}
+
+// Escape on the warning about missing SLIP support ends readyscan at once with
+// status 1; the setup program, which it would have started last, never runs.
+TEST_F(ProgramJourneyTest, ReadyscanWithoutSlipEndsWithStatusOneOnEscapeAndStartsNothing) {
+  ASSERT_NO_FATAL_FAILURE(PrepareReadyscan(
+      "\r\n[-HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\"
+      "Authentication\\SMM_Files\\SLIP]\r\n"));
+
+  ProgramRun readyscan(READYSCAN_PROGRAM, WorkFolder(), Environment());
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "the warning about SLIP support did not appear";
+  User().Key(XK_Escape);
+  EXPECT_EQ(readyscan.WaitForExit(10s), std::optional<int>(1));
+  EXPECT_FALSE(std::filesystem::exists(home_.File("work/setup-started")));
 }
 
 }  // namespace

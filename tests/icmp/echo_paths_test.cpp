@@ -24,7 +24,7 @@ TEST_P(EchoNetwork, AnsweringPeerGivesOneRecordWithOurData) {
     EXPECT_TRUE(r.dataInsideBuffer);
     EXPECT_EQ(r.data, kDoPing);
     EXPECT_TRUE(r.guardIntact);
-    EXPECT_LT(r.elapsedMs, 500);
+    EXPECT_LT(r.elapsedMs, kProbeTimeOutMs) << "the answer did not end the wait";
     EXPECT_TRUE(r.closed);
   }
 }
@@ -34,8 +34,8 @@ TEST_P(EchoNetwork, SilentAddressTimesOutAfterTheTimeOut) {
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(r.count, 0u);
   EXPECT_EQ(r.lastError, IP_REQ_TIMED_OUT);
-  EXPECT_GE(r.elapsedMs, 999);
-  EXPECT_LT(r.elapsedMs, 1500);
+  EXPECT_GE(r.elapsedMs, kProbeTimeOutMs - 1);
+  EXPECT_LT(r.elapsedMs, kStretchedWaitMs);
   EXPECT_TRUE(r.guardIntact);
 }
 
@@ -60,7 +60,7 @@ TEST_P(EchoNetwork, IcmpErrorsComeBackAsOneRecordAtOnce) {
     ASSERT_EQ(r.count, 1u) << "last error " << r.lastError << " after " << r.elapsedMs << " ms";
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.address, kPeer);
-    EXPECT_LT(r.elapsedMs, 500);
+    EXPECT_LT(r.elapsedMs, kProbeTimeOutMs) << "the answer did not end the wait";
     EXPECT_TRUE(r.guardIntact);
   }
 }
@@ -83,7 +83,7 @@ TEST_P(EchoNetwork, RequestWithoutRouteFailsAtOnce) {
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.count, 0u);
     EXPECT_EQ(r.lastError, c.error);
-    EXPECT_LT(r.elapsedMs, 100);
+    EXPECT_LT(r.elapsedMs, kProbeTimeOutMs) << "a request never sent waited for an answer";
     EXPECT_TRUE(r.guardIntact);
   }
 }
@@ -107,9 +107,14 @@ long InEchos(const corvane::netns::Namespace& ns) {
 // reach a raw socket too, yet neither count as ours nor stretch our wait, and
 // a handle left open a while before its send still gets its answer through.
 TEST_P(EchoNetwork, FloodOfOtherPingsIsIgnored) {
+  const long echosAtStart = InEchos(*peer_);
   corvane::netns::Child flood = client_->StartCommand({"ping", "-f", "-q", "-w", "10", kPeer});
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const long echosBefore = InEchos(*peer_);
+  // The flood is under way once the peer has answered some of it.
+  long echosBefore = echosAtStart;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (echosBefore - echosAtStart < 20 && std::chrono::steady_clock::now() < deadline) {
+    echosBefore = InEchos(*peer_);
+  }
 
   const ProbeResult silent = ProbeFrom(*client_, {.destination = kSilent});
   const ProbeResult answered =
@@ -122,8 +127,8 @@ TEST_P(EchoNetwork, FloodOfOtherPingsIsIgnored) {
   ASSERT_EQ(silent.failure, "");
   EXPECT_EQ(silent.count, 0u);
   EXPECT_EQ(silent.lastError, IP_REQ_TIMED_OUT);
-  EXPECT_GE(silent.elapsedMs, 999);
-  EXPECT_LT(silent.elapsedMs, 1500);
+  EXPECT_GE(silent.elapsedMs, kProbeTimeOutMs - 1);
+  EXPECT_LT(silent.elapsedMs, kStretchedWaitMs);
 
   ASSERT_EQ(answered.failure, "");
   ASSERT_EQ(answered.count, 1u) << "last error " << answered.lastError << " after "

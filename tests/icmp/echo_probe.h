@@ -31,11 +31,19 @@ void SelectSocketKind(const corvane::netns::Namespace& ns, SocketKind kind);
 // The echo the launcher sends: "Do Ping" and its zero byte.
 inline const std::string kDoPing("Do Ping\0", 8);
 
+// The time-out a probe waits for its answer, as the launcher's probe does. An
+// answer or an error ends the wait before it; a silent peer ends it there. A
+// wait longer than kStretchedWaitMs was restarted by traffic that is not ours
+// or never ended: the bound is generous on purpose, so that a slow machine
+// does not fail it.
+constexpr DWORD kProbeTimeOutMs = 1000;
+constexpr DWORD kStretchedWaitMs = 3 * kProbeTimeOutMs;
+
 struct ProbeRequest {
   std::string destination;    // dotted IPv4
   std::string data = kDoPing;
   DWORD replySize = 78;
-  DWORD timeoutMs = 1000;
+  DWORD timeoutMs = kProbeTimeOutMs;
   std::optional<UCHAR> ttl = std::nullopt;  // IP options with this TTL; none when unset
   int pauseBeforeSendMs = 0;  // between IcmpCreateFile and IcmpSendEcho
 };

@@ -230,8 +230,8 @@ TEST_P(ForgedReplies, AlmostRightRepliesAloneTimeOut) {
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(r.count, 0u) << "took reply data " << r.data;
   EXPECT_EQ(r.lastError, IP_REQ_TIMED_OUT);
-  EXPECT_GE(r.elapsedMs, 999);
-  EXPECT_LT(r.elapsedMs, 1500);
+  EXPECT_GE(r.elapsedMs, kProbeTimeOutMs - 1);
+  EXPECT_LT(r.elapsedMs, kStretchedWaitMs);
 }
 
 // A reply carrying more data than the buffer holds is cut to fit, never

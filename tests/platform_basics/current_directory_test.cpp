@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
@@ -23,8 +24,8 @@ class InDirectory {
 };
 
 TEST(CurrentDirectory, FollowsTheBufferContract) {
-  corvane::basics_test::ScratchDirectory scratch;
-  InDirectory here(scratch.path());
+  corvane::testing::TempDir scratch;
+  InDirectory here(scratch.Path());
   const std::string expected = std::filesystem::current_path().string();
   const DWORD length = static_cast<DWORD>(expected.size());
 
@@ -59,8 +60,8 @@ TEST(CurrentDirectory, RootHasItsSlashAndOtherPathsNone) {
 }
 
 TEST(CurrentDirectory, LongerThanAnyFixedBuffer) {
-  corvane::basics_test::ScratchDirectory scratch;
-  std::filesystem::path deep = scratch.path();
+  corvane::testing::TempDir scratch;
+  std::filesystem::path deep = scratch.Path();
   // Well past 256 and past the first guess of any buffer.
   for (int i = 0; i < 40; ++i) deep /= std::string(60, static_cast<char>('a' + i % 26));
   std::filesystem::create_directories(deep);
@@ -74,8 +75,8 @@ TEST(CurrentDirectory, LongerThanAnyFixedBuffer) {
 }
 
 TEST(CurrentDirectory, RemovedDirectoryFailsWithZero) {
-  auto scratch = std::make_unique<corvane::basics_test::ScratchDirectory>();
-  const std::filesystem::path gone = scratch->path() / "gone";
+  auto scratch = std::make_unique<corvane::testing::TempDir>();
+  const std::filesystem::path gone = scratch->File("gone");
   std::filesystem::create_directory(gone);
   const std::filesystem::path saved = std::filesystem::current_path();
   ASSERT_EQ(::chdir(gone.c_str()), 0);

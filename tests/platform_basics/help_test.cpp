@@ -13,13 +13,14 @@
 
 #include "fake_services.h"
 #include "platform/services.h"
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
 
 using corvane::basics_test::ReadFile;
-using corvane::basics_test::ScratchDirectory;
+using corvane::testing::TempDir;
 using corvane::basics_test::WriteFile;
 
 struct Notice {
@@ -42,23 +43,23 @@ class HelpViewer : public ::testing::Test {
     const char* path = std::getenv("PATH");
     savedPath_ = path ? path : "";
     savedDirectory_ = std::filesystem::current_path();
-    std::filesystem::create_directory(scratch_ / "bin");
-    std::filesystem::create_directory(scratch_ / "work");
-    std::filesystem::current_path(scratch_ / "work");
+    std::filesystem::create_directory(scratch_.File("bin"));
+    std::filesystem::create_directory(scratch_.File("work"));
+    std::filesystem::current_path(scratch_.File("work"));
   }
   void TearDown() override {
     ::setenv("PATH", savedPath_.c_str(), 1);
     std::filesystem::current_path(savedDirectory_);
   }
   void InstallOpener() {
-    const std::string opener = scratch_ / "bin/xdg-open";
+    const std::string opener = scratch_.File("bin/xdg-open");
     WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$*\" > \"" + OpenedRecord() + ".tmp\"\nmv \"" +
                           OpenedRecord() + ".tmp\" \"" + OpenedRecord() + "\"\n");
     ::chmod(opener.c_str(), 0755);
     UseOnlyFakeBin();
   }
-  void UseOnlyFakeBin() { ::setenv("PATH", ((scratch_ / "bin") + ":/usr/bin:/bin").c_str(), 1); }
-  std::string OpenedRecord() const { return scratch_ / "opened"; }
+  void UseOnlyFakeBin() { ::setenv("PATH", ((scratch_.File("bin")) + ":/usr/bin:/bin").c_str(), 1); }
+  std::string OpenedRecord() const { return scratch_.File("opened"); }
   std::string WaitForOpened() const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!std::filesystem::exists(OpenedRecord()) && std::chrono::steady_clock::now() < deadline) {
@@ -66,8 +67,18 @@ class HelpViewer : public ::testing::Test {
     }
     return ReadFile(OpenedRecord());
   }
+  // Whether the opener was given nothing before this: a later request is
+  // made, and its file must be the first the opener was handed. The opener
+  // runs apart from the caller, so waiting for this later request is what
+  // shows that nothing was started earlier.
+  bool NothingOpenedBefore() const {
+    const std::string later = scratch_.File("work/later.hlp");
+    WriteFile(later, "help");
+    if (!WinHelpA(nullptr, "later.hlp", HELP_CONTEXT, 1)) return false;
+    return WaitForOpened() == later;
+  }
 
-  ScratchDirectory scratch_;
+  TempDir scratch_;
 
  private:
   const corvane::platform::ScopedUserNotifier useNotifier_{&RecordNotice};
@@ -79,9 +90,9 @@ HWND SomeWindow() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x
 
 TEST_F(HelpViewer, OpensAFileInTheCurrentDirectory) {
   InstallOpener();
-  WriteFile(scratch_ / "work/install.hlp", "help");
+  WriteFile(scratch_.File("work/install.hlp"), "help");
   EXPECT_TRUE(WinHelpA(SomeWindow(), "install.hlp", HELP_CONTEXT, 0x80844445));
-  EXPECT_EQ(WaitForOpened(), scratch_ / "work/install.hlp");
+  EXPECT_EQ(WaitForOpened(), scratch_.File("work/install.hlp"));
   EXPECT_TRUE(notices.empty());
 }
 
@@ -95,7 +106,7 @@ TEST_F(HelpViewer, MissingFileIsReportedWithTheNameAsGiven) {
   EXPECT_EQ(notices[0].owner, SomeWindow());
   EXPECT_EQ(notices[0].text, std::string("Cannot find the ") + kNoSuchHelp + " file.");
   EXPECT_EQ(notices[0].caption, "Windows Help");
-  EXPECT_FALSE(std::filesystem::exists(OpenedRecord()));
+  EXPECT_TRUE(NothingOpenedBefore());
 
   // Pressed again: asked again, told again.
   EXPECT_FALSE(WinHelpA(SomeWindow(), kNoSuchHelp, HELP_CONTEXT, 0x80844445));
@@ -103,8 +114,8 @@ TEST_F(HelpViewer, MissingFileIsReportedWithTheNameAsGiven) {
 }
 
 TEST_F(HelpViewer, WithoutAnOpenerTheFileCannotBeShown) {
-  WriteFile(scratch_ / "work/nosuchprogram.hlp", "help");
-  ::setenv("PATH", (scratch_ / "bin").c_str(), 1);  // nothing in it
+  WriteFile(scratch_.File("work/nosuchprogram.hlp"), "help");
+  ::setenv("PATH", (scratch_.File("bin")).c_str(), 1);  // nothing in it
   EXPECT_FALSE(WinHelpA(nullptr, kNoSuchHelp, HELP_CONTEXT, 0x80844445));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].text, std::string("Cannot find the ") + kNoSuchHelp + " file.");
@@ -120,7 +131,7 @@ std::filesystem::path ShippedPage(const std::string& name) {
 TEST_F(HelpViewer, TheShippedPageOpensInTheRegisteredBrowserWhateverTheHelpFileIsCalled) {
   InstallOpener();
   // The browser of the .html association, as the launcher finds it.
-  const std::string browser = scratch_ / "bin/page-browser";
+  const std::string browser = scratch_.File("bin/page-browser");
   WriteFile(browser, "#!/bin/sh\nprintf '%s|' \"$@\" > \"" + OpenedRecord() + ".tmp\"\nmv \"" + OpenedRecord() +
                          ".tmp\" \"" + OpenedRecord() + "\"\n");
   ::chmod(browser.c_str(), 0755);
@@ -165,10 +176,10 @@ TEST_F(HelpViewer, FindsTheFileBesideTheProgram) {
 
 TEST_F(HelpViewer, QuitDoesNothing) {
   InstallOpener();
+  WriteFile(scratch_.File("work/install.hlp"), "help");
   EXPECT_TRUE(WinHelpA(SomeWindow(), "install.hlp", HELP_QUIT, 0));
   EXPECT_TRUE(notices.empty());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(std::filesystem::exists(OpenedRecord()));
+  EXPECT_TRUE(NothingOpenedBefore());
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include <string>
 #include <thread>
 
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
 
 using corvane::basics_test::ReadFile;
-using corvane::basics_test::ScratchDirectory;
+using corvane::testing::TempDir;
 using corvane::basics_test::WriteFile;
 
 constexpr int kKills = 150;
@@ -52,8 +53,8 @@ bool IsSavedForm(const std::string& contents) {
 }
 
 TEST(ProfileCrash, KilledWriterNeverLeavesABrokenFile) {
-  ScratchDirectory scratch;
-  const std::string path = scratch / "current.cfg";
+  TempDir scratch;
+  const std::string path = scratch.File("current.cfg");
   WriteFile(path, kStart);
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delayMicroseconds(0, 8000);
@@ -91,7 +92,7 @@ TEST(ProfileCrash, KilledWriterNeverLeavesABrokenFile) {
   EXPECT_EQ(roundsWithProgress, kKills);
   // The next save clears away the temporary files the killed saves left.
   ASSERT_TRUE(WritePrivateProfileStringA("init", "DevURL", "http://10.0.0.2/", path.c_str()));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path()),
                           std::filesystem::directory_iterator()),
             1);
 }

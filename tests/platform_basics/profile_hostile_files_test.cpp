@@ -11,7 +11,8 @@
 
 #include "child_run.h"
 #include "ci_policy.h"
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
@@ -20,7 +21,7 @@ using corvane::basics_test::ChildLimits;
 using corvane::basics_test::kNobody;
 using corvane::basics_test::ReadFile;
 using corvane::basics_test::RunInChild;
-using corvane::basics_test::ScratchDirectory;
+using corvane::testing::TempDir;
 using corvane::basics_test::WriteFile;
 
 const std::string kSettings = "[init]\r\nconnName=Device Link\r\n";
@@ -44,8 +45,8 @@ std::size_t EntriesIn(const std::filesystem::path& folder) {
 
 class ProfileHostileFiles : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name = "current.cfg") const { return scratch_ / name; }
-  ScratchDirectory scratch_;
+  std::string Path(const std::string& name = "current.cfg") const { return scratch_.File(name); }
+  TempDir scratch_;
 };
 
 // What is not a small regular file reads as unreadable (the default) and is
@@ -87,17 +88,17 @@ TEST_F(ProfileHostileFiles, ReadOnlyFileIsNotReplaced) {
 TEST_F(ProfileHostileFiles, WritableFileInAReadOnlyFolderIsSaved) {
   WriteFile(Path(), kSettings);
   if (::geteuid() == 0) {
-    ASSERT_EQ(::chown(scratch_.path().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(scratch_.Path().c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chown(Path().c_str(), kNobody, kNobody), 0);
   }
-  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0555), 0);
   const std::string path = Path();
   const int outcome = RunInChild(
       [&] { return WritePrivateProfileStringA("init", "DevIP", "10.0.0.9", path.c_str()) ? 0 : 1; },
       ChildLimits{.asNobody = true});
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(ReadFile(Path()), kSettings + "DevIP=10.0.0.9\r\n");
-  EXPECT_EQ(EntriesIn(scratch_.path()), 1u);
+  EXPECT_EQ(EntriesIn(scratch_.Path()), 1u);
 }
 
 // Temporary files of saves whose process is gone are removed by the next
@@ -127,7 +128,7 @@ TEST_F(ProfileHostileFiles, NextSaveRemovesLeftoversOfKilledSaves) {
 // another user is neither written through nor read through.
 TEST_F(ProfileHostileFiles, LinksPlantedByAnotherUserAreNotFollowed) {
   if (SkipUnlessRoot()) GTEST_SKIP() << "needs root to plant another user's link";
-  ASSERT_EQ(::chmod(scratch_.path().c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(scratch_.Path().c_str(), 0777), 0);
   WriteFile(Path("victim"), kSettings);
   for (const char* name : {"current.cfg", "corvLink.url"}) {
     std::filesystem::create_symlink(Path("victim"), Path(name));

@@ -3,13 +3,14 @@
 #include <filesystem>
 #include <string>
 
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
 
 using corvane::basics_test::ReadFile;
-using corvane::basics_test::ScratchDirectory;
+using corvane::testing::TempDir;
 using corvane::basics_test::WriteFile;
 
 struct ReadCase {
@@ -23,8 +24,8 @@ struct ReadCase {
 class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProfileRead, FindsTheValueAsWindowsDoes) {
-  ScratchDirectory scratch;
-  const std::string path = scratch / "settings.cfg";
+  TempDir scratch;
+  const std::string path = scratch.File("settings.cfg");
   WriteFile(path, GetParam().file);
   char buffer[256];
   const DWORD length =
@@ -69,9 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileRead, MissingFileNullDefaultAndLongValues) {
-  ScratchDirectory scratch;
+  TempDir scratch;
   char buffer[256] = "untouched";
-  const std::string missing = scratch / "absent.cfg";
+  const std::string missing = scratch.File("absent.cfg");
   EXPECT_EQ(GetPrivateProfileStringA("init", "DevURL", nullptr, buffer, sizeof buffer,
                                      missing.c_str()),
             0u);
@@ -82,7 +83,7 @@ TEST(ProfileRead, MissingFileNullDefaultAndLongValues) {
   EXPECT_STREQ(buffer, "fallback");
 
   // A 300-character value comes back as its first 255 through 256 bytes.
-  const std::string path = scratch / "current.cfg";
+  const std::string path = scratch.File("current.cfg");
   const std::string value(300, 'u');
   WriteFile(path, "[init]\r\nDevURL=" + value + "\r\n");
   SetLastError(0);
@@ -93,9 +94,9 @@ TEST(ProfileRead, MissingFileNullDefaultAndLongValues) {
 }
 
 TEST(ProfileRead, BackslashesSeparateDirectories) {
-  ScratchDirectory scratch;
-  WriteFile(scratch / "current.cfg", "[init]\nDevIP=10.1.2.3\n");
-  const std::string windowsPath = scratch.path().string() + "\\current.cfg";
+  TempDir scratch;
+  WriteFile(scratch.File("current.cfg"), "[init]\nDevIP=10.1.2.3\n");
+  const std::string windowsPath = scratch.Path() + "\\current.cfg";
   char buffer[256];
   GetPrivateProfileStringA("init", "DevIP", nullptr, buffer, sizeof buffer, windowsPath.c_str());
   EXPECT_STREQ(buffer, "10.1.2.3");
@@ -104,9 +105,9 @@ TEST(ProfileRead, BackslashesSeparateDirectories) {
 // A backslash in the name of the current directory is part of that name; only
 // the separators added behind it are converted.
 TEST(ProfileRead, BackslashInTheCurrentDirectoryNameIsKept) {
-  ScratchDirectory scratch;
-  std::filesystem::create_directories(scratch.path() / "a" / "b");
-  const std::filesystem::path folder = scratch.path() / "a\\b";
+  TempDir scratch;
+  std::filesystem::create_directories(std::filesystem::path(scratch.Path()) / "a" / "b");
+  const std::filesystem::path folder = std::filesystem::path(scratch.Path()) / "a\\b";
   std::filesystem::create_directory(folder);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);
@@ -120,12 +121,12 @@ TEST(ProfileRead, BackslashInTheCurrentDirectoryNameIsKept) {
   EXPECT_TRUE(written);
   EXPECT_STREQ(buffer, "10.1.2.3");
   EXPECT_EQ(ReadFile((folder / "current.cfg").string()), "[init]\r\nDevIP=10.1.2.3\r\n");
-  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "a" / "b" / "current.cfg"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(scratch.Path()) / "a" / "b" / "current.cfg"));
 }
 
 TEST(ProfileRead, NullNamesListSectionsAndKeys) {
-  ScratchDirectory scratch;
-  const std::string path = scratch / "list.cfg";
+  TempDir scratch;
+  const std::string path = scratch.File("list.cfg");
   WriteFile(path, "[init]\nDevURL=u\n;c=x\nDevIP=i\ndevurl=dup\n[Other]\nk=v\n[INIT]\nz=1\n");
   char buffer[64];
   DWORD length = GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, sizeof buffer,

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
 
 using corvane::basics_test::ReadFile;
-using corvane::basics_test::ScratchDirectory;
+using corvane::testing::TempDir;
 using corvane::basics_test::WriteFile;
 
 // A settings file as a person or an installer may have left it: a comment
@@ -36,8 +37,8 @@ const std::string kFixture =
 
 class ProfileWrite : public ::testing::Test {
  protected:
-  std::string Path(const std::string& name = "current.cfg") const { return scratch_ / name; }
-  ScratchDirectory scratch_;
+  std::string Path(const std::string& name = "current.cfg") const { return scratch_.File(name); }
+  TempDir scratch_;
 };
 
 TEST_F(ProfileWrite, ReplacesOnlyTheValueAndKeepsEveryOtherByte) {
@@ -68,16 +69,16 @@ TEST_F(ProfileWrite, NewSectionGoesAtTheEndInTheFilesLineEnding) {
 }
 
 TEST_F(ProfileWrite, CreatesTheFileButNotItsDirectory) {
-  const std::string windowsPath = scratch_.path().string() + "\\corvLink.url";
+  const std::string windowsPath = scratch_.Path() + "\\corvLink.url";
   ASSERT_TRUE(WritePrivateProfileStringA("InternetShortcut", "URL", "http://10.0.0.2/",
                                          windowsPath.c_str()));
   EXPECT_EQ(ReadFile(Path("corvLink.url")), "[InternetShortcut]\r\nURL=http://10.0.0.2/\r\n");
 
-  const std::string inMissingDirectory = scratch_ / "missing/current.cfg";
+  const std::string inMissingDirectory = scratch_.File("missing/current.cfg");
   SetLastError(0);
   EXPECT_FALSE(WritePrivateProfileStringA("init", "DevURL", "x", inMissingDirectory.c_str()));
   EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
-  EXPECT_FALSE(std::filesystem::exists(scratch_ / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.File("missing")));
 }
 
 TEST_F(ProfileWrite, NullValueDeletesTheKeyAndNullKeyTheSection) {
@@ -110,7 +111,7 @@ TEST_F(ProfileWrite, KeepsPermissionBitsAndSymbolicLinks) {
   ASSERT_EQ(::stat(Path("real.cfg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
   // Nothing is left beside the file.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()),
                           std::filesystem::directory_iterator()),
             2);
 }
@@ -189,7 +190,7 @@ TEST_F(ProfileWrite, FailedWriteLeavesTheOldFile) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
   EXPECT_EQ(ReadFile(Path()), kFixture);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch_.Path()),
                           std::filesystem::directory_iterator()),
             1)
       << "the temporary file was left behind";

@@ -15,13 +15,14 @@
 #include <thread>
 #include <vector>
 
-#include "scratch_directory.h"
+#include "file_text.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace {
 
 using corvane::basics_test::ReadFile;
-using corvane::basics_test::ScratchDirectory;
+using corvane::testing::TempDir;
 using corvane::basics_test::WriteFile;
 
 // What child_report wrote down about itself.
@@ -63,9 +64,9 @@ struct KillAtEnd {
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 TEST(WinExec, ArgumentsArriveAsSplitWithNoShellInBetween) {
-  ScratchDirectory scratch;
-  const std::string report = scratch / "report";
-  const std::string url = "http://10.0.0.2/a?b=1&c=$HOME;touch${IFS}" + (scratch / "pwned") +
+  TempDir scratch;
+  const std::string report = scratch.File("report");
+  const std::string url = "http://10.0.0.2/a?b=1&c=$HOME;touch${IFS}" + (scratch.File("pwned")) +
                           "|`id`'x'<y>z*";
   const std::string line = Quoted(CHILD_REPORT_PROGRAM) + " " + Quoted(report) + " 0 " +
                            R"(plain "two words" a\\\"b a"b"" c )" + url;
@@ -74,12 +75,12 @@ TEST(WinExec, ArgumentsArriveAsSplitWithNoShellInBetween) {
   ASSERT_TRUE(child);
   EXPECT_EQ(child->arguments,
             (std::vector<std::string>{"plain", "two words", R"(a\"b)", R"(ab")", "c", url}));
-  EXPECT_FALSE(std::filesystem::exists(scratch / "pwned"));
+  EXPECT_FALSE(std::filesystem::exists(scratch.File("pwned")));
 }
 
 TEST(WinExec, ProgramOutlivesTheCallInTheCallersSessionAndLeavesNoZombie) {
-  ScratchDirectory scratch;
-  const std::string report = scratch / "report";
+  TempDir scratch;
+  const std::string report = scratch.File("report");
   const std::string line = Quoted(CHILD_REPORT_PROGRAM) + " " + Quoted(report) + " 30";
   ASSERT_EQ(WinExec(line.c_str(), SW_SHOW), 33u);
   auto child = WaitForReport(report);
@@ -97,18 +98,18 @@ TEST(WinExec, ProgramOutlivesTheCallInTheCallersSessionAndLeavesNoZombie) {
 }
 
 TEST(WinExec, BareNamesAreLookedUpOnPath) {
-  ScratchDirectory scratch;
-  const std::string bin = scratch / "bin";
+  TempDir scratch;
+  const std::string bin = scratch.File("bin");
   std::filesystem::create_directory(bin);
   std::filesystem::create_symlink(CHILD_REPORT_PROGRAM, bin + "/reporter");
-  WriteFile(scratch / "earlier/reporter", "");  // not executable: skipped for the later one
-  std::filesystem::create_directory(scratch / "earlier");
-  WriteFile(scratch / "earlier/reporter", "not a program");
+  WriteFile(scratch.File("earlier/reporter"), "");  // not executable: skipped for the later one
+  std::filesystem::create_directory(scratch.File("earlier"));
+  WriteFile(scratch.File("earlier/reporter"), "not a program");
 
   const char* oldPath = std::getenv("PATH");
   const std::string savedPath = oldPath ? oldPath : "";
-  ::setenv("PATH", ((scratch / "earlier") + ":" + bin + ":/usr/bin:/bin").c_str(), 1);
-  const std::string report = scratch / "report";
+  ::setenv("PATH", ((scratch.File("earlier")) + ":" + bin + ":/usr/bin:/bin").c_str(), 1);
+  const std::string report = scratch.File("report");
   const UINT started = WinExec(("reporter " + Quoted(report) + " 0 x").c_str(), SW_SHOW);
   const UINT missing = WinExec("no-such-program-anywhere", SW_SHOW);
   ::setenv("PATH", savedPath.c_str(), 1);
@@ -121,15 +122,15 @@ TEST(WinExec, BareNamesAreLookedUpOnPath) {
 }
 
 TEST(WinExec, FailuresSayWhyTheProgramDidNotStart) {
-  ScratchDirectory scratch;
-  std::filesystem::create_directories(scratch / "install/disk1");
-  WriteFile(scratch / "install/disk1/readme.txt", "text");
-  WriteFile(scratch / "install/disk1/noexec.sh", "#!/bin/sh\n");
-  WriteFile(scratch / "install/disk1/noshebang", "echo hi\n");
-  ::chmod((scratch / "install/disk1/noshebang").c_str(), 0755);
-  WriteFile(scratch / "install/disk1/badinterp", "#!/nonexistent/interpreter\n");
-  ::chmod((scratch / "install/disk1/badinterp").c_str(), 0755);
-  const std::string base = scratch.path().string();
+  TempDir scratch;
+  std::filesystem::create_directories(scratch.File("install/disk1"));
+  WriteFile(scratch.File("install/disk1/readme.txt"), "text");
+  WriteFile(scratch.File("install/disk1/noexec.sh"), "#!/bin/sh\n");
+  WriteFile(scratch.File("install/disk1/noshebang"), "echo hi\n");
+  ::chmod((scratch.File("install/disk1/noshebang")).c_str(), 0755);
+  WriteFile(scratch.File("install/disk1/badinterp"), "#!/nonexistent/interpreter\n");
+  ::chmod((scratch.File("install/disk1/badinterp")).c_str(), 0755);
+  const std::string base = scratch.Path();
 
   const struct {
     std::string line;
@@ -154,24 +155,24 @@ TEST(WinExec, FailuresSayWhyTheProgramDidNotStart) {
 }
 
 TEST(WinExec, RelativeProgramIsResolvedAgainstTheCurrentDirectory) {
-  ScratchDirectory scratch;
-  std::filesystem::create_directories(scratch / "install/disk1");
-  std::filesystem::copy_file(CHILD_REPORT_PROGRAM, scratch / "install/disk1/Setup.exe");
+  TempDir scratch;
+  std::filesystem::create_directories(scratch.File("install/disk1"));
+  std::filesystem::copy_file(CHILD_REPORT_PROGRAM, scratch.File("install/disk1/Setup.exe"));
   const std::filesystem::path saved = std::filesystem::current_path();
-  std::filesystem::current_path(scratch.path());
+  std::filesystem::current_path(scratch.Path());
   const UINT result = WinExec(".\\install\\disk1\\Setup.exe report 0", SW_SHOW);
   std::filesystem::current_path(saved);
   EXPECT_EQ(result, 33u);
-  EXPECT_TRUE(WaitForReport(scratch / "report"));
+  EXPECT_TRUE(WaitForReport(scratch.File("report")));
 }
 
 TEST(WinExec, ProgramInheritsNoOpenFilesButTheStandardStreams) {
-  ScratchDirectory scratch;
-  const std::string leaked = scratch / "leaked";
+  TempDir scratch;
+  const std::string leaked = scratch.File("leaked");
   WriteFile(leaked, "");
   const int fd = ::open(leaked.c_str(), O_RDONLY);  // deliberately without O_CLOEXEC
   ASSERT_GE(fd, 3);
-  const std::string listing = scratch / "fds";
+  const std::string listing = scratch.File("fds");
   const std::string line = "/bin/sh -c \"ls /proc/$$/fd > '" + listing + ".tmp'; mv '" + listing +
                            ".tmp' '" + listing + "'\"";
   const UINT result = WinExec(line.c_str(), SW_SHOW);

@@ -10,6 +10,7 @@
 #include "platform/desktop_browser.h"
 #include "platform/hive_registry.h"
 #include "process/command_line.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace corvane::platform {
@@ -20,9 +21,6 @@ namespace fs = std::filesystem;
 class DesktopTest : public ::testing::Test {
  protected:
   DesktopTest() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-desktop-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-    root_ = pattern;
     desktop.configHome = root_ / "config";
     desktop.configDirs = {root_ / "xdg"};
     desktop.dataHome = root_ / "local";
@@ -31,11 +29,6 @@ class DesktopTest : public ::testing::Test {
     desktop.browserAlternative = root_ / "x-www-browser";  // absent unless a test makes it
     fs::create_directories(root_ / "bin");
   }
-  ~DesktopTest() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-
   void Write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
@@ -54,7 +47,8 @@ class DesktopTest : public ::testing::Test {
   }
   std::string Command(const std::string& program) { return "\"" + (root_ / "bin" / program).string() + "\" \"%1\""; }
 
-  fs::path root_;
+  corvane::testing::TempDir scratch_;
+  const fs::path root_{scratch_.Path()};
   DesktopEnvironment desktop;
 };
 

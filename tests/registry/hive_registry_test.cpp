@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "platform/hive_registry.h"
+#include "temp_dir.h"
 #include "win32/windows.h"
 
 namespace corvane::platform {
@@ -20,23 +21,14 @@ constexpr REGSAM kSetValue = 0x0002;  // a right this read-only registry refuses
 
 class HiveFiles {
  public:
-  HiveFiles() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-hive-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no temporary directory");
-    dir_ = pattern;
-  }
-  ~HiveFiles() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
   fs::path Write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-    return dir_ / name;
+    dir_.Write(name, text);
+    return Path(name);
   }
-  fs::path Path(const std::string& name) const { return dir_ / name; }
+  fs::path Path(const std::string& name) const { return dir_.File(name); }
 
  private:
-  fs::path dir_;
+  corvane::testing::TempDir dir_;
 };
 
 // The registry of `files`, in force for the test's scope, with no desktop.

@@ -22,6 +22,7 @@
 #include "netns.h"
 #include "private_records.h"
 #include "pty_program.h"
+#include "temp_dir.h"
 
 namespace corvane::testing {
 namespace {
@@ -79,9 +80,6 @@ std::string WhyNoLinks() {
 class LauncherInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/dialgate-terminal-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     launcherDir_ = root_ / "launcher";
     fs::create_directories(launcherDir_);
     fs::create_directories(root_ / "config" / "corvane");
@@ -101,7 +99,6 @@ class LauncherInTerminal : public ::testing::Test {
       }
       namespaces_.clear();
     }
-    fs::remove_all(root_);
   }
 
   static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -201,7 +198,8 @@ class LauncherInTerminal : public ::testing::Test {
     return {};
   }
 
-  fs::path root_;
+  TempDir scratch_;
+  const fs::path root_{scratch_.Path()};
   fs::path launcherDir_;
   bool links_ = false;
   std::unique_ptr<corvane::dialup::testbed::PrivateRecordFolder> records_;

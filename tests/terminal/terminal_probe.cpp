@@ -2,6 +2,7 @@
 // by the tests: it opens the windows a scenario names and writes what the
 // window system reported to a log file, one event a line.
 //   terminal_probe <scenario> <log file> [edit limit]
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,8 +22,37 @@ namespace {
 using namespace corvane;
 
 std::ofstream g_log;
+std::string g_logPath;
 
 void Log(const std::string& line) { g_log << line << std::endl; }
+
+// The test lets the probe go on by making the file "<log file>.<gate>"; the
+// probe stays where it is until then, drawing what is pending on
+// `drawing` if it is given. A test that never opens the gate does not keep
+// the probe forever.
+void WaitForGate(const std::string& gate, ui::WindowSystem* drawing) {
+  const std::string file = g_logPath + "." + gate;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (::access(file.c_str(), F_OK) != 0) {
+    if (std::chrono::steady_clock::now() > giveUp) {
+      Log("gate " + gate + " never opened");
+      return;
+    }
+    if (drawing) drawing->Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Waits until the terminal holds input the probe has not read yet: keys a
+// test typed while the probe was busy reach the line asynchronously.
+void WaitForTypedAhead() {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int pending = 0;
+  while ((::ioctl(STDIN_FILENO, FIONREAD, &pending) != 0 || pending == 0) &&
+         std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
 
 // An 8 x 4 pixel, 24-bit bitmap file: the left half black, the right white.
 std::vector<unsigned char> HalfBlackBitmap() {
@@ -146,12 +176,11 @@ int RunWaiting(ui::WindowSystem& ws, const res::ResourceModule& module) {
   Centre(ws, *window);
   window->Show();
   Log("shown");
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (std::chrono::steady_clock::now() < until) ws.Flush();
+  WaitForGate("close", &ws);
   window.reset();
   ws.Flush();
   Log("closed");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  WaitForGate("exit", nullptr);
   return 0;
 }
 
@@ -166,8 +195,8 @@ int RunBusyThenBox(ui::WindowSystem& ws, const res::ResourceModule& module) {
   std::fprintf(stderr, "from the probe\n");
   if (std::system("echo 'from a program it started' >&2") != 0) Log("no shell");
   Log("shown");
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (std::chrono::steady_clock::now() < until) ws.Flush();
+  WaitForGate("box", &ws);
+  WaitForTypedAhead();
   window.reset();
   Log("box " + std::to_string(AskBox(ws, "Go on with the check?", MB_YESNO)));
   return 0;
@@ -178,7 +207,8 @@ int RunBusyThenBox(ui::WindowSystem& ws, const res::ResourceModule& module) {
 int main(int argc, char** argv) {
   if (argc < 3) return 64;
   std::string scenario = argv[1];
-  g_log.open(argv[2], std::ios::app);
+  g_logPath = argv[2];
+  g_log.open(g_logPath, std::ios::app);
   int limit = argc > 3 ? std::atoi(argv[3]) : 0;
 
   std::vector<unsigned char> bitmap = HalfBlackBitmap();

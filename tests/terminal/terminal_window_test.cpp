@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "pty_program.h"
+#include "temp_dir.h"
 
 namespace corvane::testing {
 namespace {
@@ -22,13 +23,6 @@ using namespace std::chrono_literals;
 
 class TerminalWindows : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/terminal-windows-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    log_ = directory_ / "events.log";
-  }
-  void TearDown() override { fs::remove_all(directory_); }
 
   std::unique_ptr<PtyProgram> Start(const std::string& scenario, std::vector<std::string> extra = {},
                                     std::vector<std::string> environment = {"TERM=xterm", "LC_CTYPE=C.UTF-8"}) {
@@ -55,13 +49,17 @@ class TerminalWindows : public ::testing::Test {
     return false;
   }
 
+  // Lets the probe go on past the gate named `gate` (see the probe).
+  void OpenGate(const std::string& gate) const { std::ofstream(log_.string() + "." + gate).flush(); }
+
   // Waits until the host was told `event`, reading the screen meanwhile.
   bool WaitForEvent(PtyProgram& program, const std::string& event) {
     return program.WaitUntil([&](const VtScreen&) { return HasEvent(event); }, 10s);
   }
 
-  fs::path directory_;
-  fs::path log_;
+  TempDir scratch_;
+  const fs::path directory_{scratch_.Path()};
+  const fs::path log_{directory_ / "events.log"};
 };
 
 constexpr const char* kTab = "\t";
@@ -191,8 +189,11 @@ TEST_F(TerminalWindows, ModelessWindowStaysDrawnWhileTheProgramIsBusy) {
   EXPECT_TRUE(program->WaitUntil([&, row = row, col = col](const VtScreen& screen) {
     return screen.Find(" Please wait ") == std::make_pair(row + 2, col + 10);
   })) << "not redrawn while busy:\n" << program->Screen().Text();
+  OpenGate("close");
   ASSERT_TRUE(WaitForEvent(*program, "closed"));
+  // The probe draws nothing more until it is let go on to its end.
   EXPECT_TRUE(program->WaitForNoText("Working on it.")) << "a destroyed window leaves the screen at once";
+  OpenGate("exit");
   EXPECT_EQ(program->WaitForExit(), 0);
 }
 
@@ -200,6 +201,7 @@ TEST_F(TerminalWindows, KeysTypedWhileBusyAreNotGivenToTheNextWindowAndStandardE
   auto program = Start("busy-then-box");
   ASSERT_TRUE(WaitForEvent(*program, "shown"));
   program->Type("\r");  // would say Yes to the box that is not there yet
+  OpenGate("box");
   ASSERT_TRUE(program->WaitForText("Go on with the check?")) << program->Screen().Text();
   for (const char* line : {"from the probe", "from a program it started"})
     EXPECT_FALSE(program->Screen().Contains(line)) << "drawn over the windows: " << line;

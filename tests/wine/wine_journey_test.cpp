@@ -10,6 +10,7 @@
 
 #include "gui_session.h"
 #include "program_run.h"
+#include "temp_dir.h"
 
 namespace corvane::guitest {
 namespace {
@@ -33,7 +34,7 @@ class WineJourneyTest : public GuiTest {
         folder_.Write("run-" + std::to_string(runs_++) + ".sh",
                       "#!/bin/sh\nexec '" WINE_RUN "' '" + program + "' " + arguments + "\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    return std::make_unique<ProgramRun>(script, folder_.path(), Environment());
+    return std::make_unique<ProgramRun>(script, folder_.Path(), Environment());
   }
 
   // Writes keys into the prefix's registry with Wine's regedit.
@@ -66,7 +67,7 @@ class WineJourneyTest : public GuiTest {
     [[maybe_unused]] const int status = std::system(command.c_str());
   }
 
-  ScratchFolder folder_;
+  corvane::testing::TempDir folder_;
   int runs_ = 0;
 };
 
@@ -140,13 +141,13 @@ TEST_F(WineJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupPro
   Regedit(std::string(kBrowser) + kWindows95 +
           "\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\"
           "SMM_Files\\SLIP]\r\n");
-  std::filesystem::create_directories(folder_.path() / "install" / "disk1");
-  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
+  std::filesystem::create_directories(folder_.File("install/disk1"));
+  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
   auto readyscan = RunUnderWine(READYSCAN_EXE);
   ASSERT_TRUE(WaitForWindow("Corvane Install")) << "readyscan's main dialog did not appear";
   User().Key(XK_Return);
   EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "Enter did not end readyscan";
-  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.path() / "setup-started.txt"); }, 20s))
+  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.File("setup-started.txt")); }, 20s))
       << "the setup program was not started";
 }
 
@@ -156,14 +157,14 @@ TEST_F(WineJourneyTest, ReadyscanWithoutSlipWarnsAndExitEndsItWithOne) {
   Regedit(std::string(kBrowser) + kWindows95 +
           "\r\n[-HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\"
           "Authentication\\SMM_Files\\SLIP]\r\n");
-  std::filesystem::create_directories(folder_.path() / "install" / "disk1");
-  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
+  std::filesystem::create_directories(folder_.File("install/disk1"));
+  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
   auto readyscan = RunUnderWine(READYSCAN_EXE);
   ASSERT_TRUE(WaitForWindow("Corvane")) << "no warning about SLIP support";
   EXPECT_FALSE(User().FindWindow("Corvane Install")) << "the main dialog came before the warning";
   User().Key(XK_Escape);
   EXPECT_EQ(readyscan->WaitForExit(20s), std::optional<int>(1));
-  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "setup-started.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("setup-started.txt")));
 }
 
 // A system that says it is no Windows 95 gets readyscan's message, and OK
@@ -172,14 +173,14 @@ TEST_F(WineJourneyTest, ReadyscanOnAnotherWindowsSaysSoAndEnds) {
   Regedit(std::string(kBrowser) + kWindows95 +
           "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"
           "\"Version\"=\"Windows 98\"\r\n");
-  std::filesystem::create_directories(folder_.path() / "install" / "disk1");
-  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.path() / "install" / "disk1" / "Setup.exe");
+  std::filesystem::create_directories(folder_.File("install/disk1"));
+  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
   auto readyscan = RunUnderWine(READYSCAN_EXE);
   ASSERT_TRUE(WaitForWindow("Corvane")) << "no message about the system version";
   User().Key(XK_Return);
   EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "OK did not end readyscan";
   EXPECT_FALSE(User().FindWindow("Corvane Install"));
-  EXPECT_FALSE(std::filesystem::exists(folder_.path() / "setup-started.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("setup-started.txt")));
 }
 
 // The dial as far as Wine's dial-up service goes: OK closes the main window
