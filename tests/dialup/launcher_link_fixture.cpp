@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_wait.h"
 #include "framework/app.h"
 #include "launcher/resources.h"
 
@@ -72,16 +73,7 @@ bool LauncherOverLink::RunLauncherProcess(
 }
 
 std::string LauncherOverLink::FetchedPage() const {
-  for (int waited = 0; waited < 10000; waited += 20) {
-    std::ifstream in(PagePath(), std::ios::binary);
-    if (in) {
-      std::ostringstream text;
-      text << in.rdbuf();
-      return text.str();
-    }
-    usleep(20000);
-  }
-  return {};
+  return corvane::testing::WaitForFile(PagePath()).value_or("");
 }
 
 }  // namespace corvane::dialup::testing

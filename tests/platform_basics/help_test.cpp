@@ -4,16 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fake_services.h"
 #include "platform/services.h"
 #include "file_text.h"
+#include "file_wait.h"
 #include "temp_dir.h"
 #include "win32/windows.h"
 
@@ -60,13 +59,7 @@ class HelpViewer : public ::testing::Test {
   }
   void UseOnlyFakeBin() { ::setenv("PATH", ((scratch_.File("bin")) + ":/usr/bin:/bin").c_str(), 1); }
   std::string OpenedRecord() const { return scratch_.File("opened"); }
-  std::string WaitForOpened() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(OpenedRecord()) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return ReadFile(OpenedRecord());
-  }
+  std::string WaitForOpened() const { return corvane::testing::WaitForFile(OpenedRecord()).value_or(""); }
   // Whether the opener was given nothing before this: a later request is
   // made, and its file must be the first the opener was handed. The opener
   // runs apart from the caller, so waiting for this later request is what

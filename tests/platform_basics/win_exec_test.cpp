@@ -6,16 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "file_text.h"
+#include "file_wait.h"
 #include "temp_dir.h"
 #include "win32/windows.h"
 
@@ -32,12 +31,9 @@ struct ChildReport {
 };
 
 std::optional<ChildReport> WaitForReport(const std::string& path) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const std::string text = ReadFile(path);
+  const std::optional<std::string> written = corvane::testing::WaitForFile(path);
+  if (!written) return std::nullopt;
+  const std::string& text = *written;
   ChildReport report;
   std::size_t pos = 0;
   for (int i = 0; i < 5; ++i) {
@@ -178,11 +174,7 @@ TEST(WinExec, ProgramInheritsNoOpenFilesButTheStandardStreams) {
   const UINT result = WinExec(line.c_str(), SW_SHOW);
   ::close(fd);
   ASSERT_EQ(result, 33u);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!std::filesystem::exists(listing) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  const std::string fds = ReadFile(listing);
+  const std::string fds = corvane::testing::WaitForFile(listing).value_or("");
   EXPECT_EQ(fds.find(std::to_string(fd) + "\n"), std::string::npos) << fds;
 }
 

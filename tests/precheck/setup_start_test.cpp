@@ -1,9 +1,8 @@
 // Starting the setup program for real, from the current directory, with the
 // outcomes that the program starter reports.
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
+#include "file_wait.h"
 #include "precheck_fixture.h"
 
 namespace corvane::testing {
@@ -77,12 +76,9 @@ TEST_F(SetupStartTest, StartsTheSetupProgramOfTheCurrentDirectory) {
   const std::string text = Confirm(false);
   EXPECT_EQ(text.find("box owner"), std::string::npos) << text;
 
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!work.Exists("started") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(work.Exists("started")) << "the setup program never ran";
-  std::string ranIn = work.Read("started");
+  std::optional<std::string> started = WaitForFile(work.File("started"));
+  ASSERT_TRUE(started) << "the setup program never ran";
+  std::string ranIn = *started;
   if (!ranIn.empty() && ranIn.back() == '\n') ranIn.pop_back();
   EXPECT_EQ(fs::path(ranIn), fs::canonical(work.Path()));
   EXPECT_FALSE(work.Exists("wrong"));

@@ -10,15 +10,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
 #include "ci_policy.h"
+#include "file_wait.h"
 #include "netns.h"
 #include "private_records.h"
 #include "pty_program.h"
@@ -190,13 +191,7 @@ class LauncherInTerminal : public ::testing::Test {
     return std::make_unique<PtyProgram>(launch);
   }
 
-  std::string FetchedPage() const {
-    for (int waited = 0; waited < 10000; waited += 50) {
-      if (fs::exists(PagePath())) return ReadFile(PagePath());
-      std::this_thread::sleep_for(50ms);
-    }
-    return {};
-  }
+  std::string FetchedPage() const { return WaitForFile(PagePath()).value_or(""); }
 
   TempDir scratch_;
   const fs::path root_{scratch_.Path()};
