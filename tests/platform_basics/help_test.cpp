@@ -52,23 +52,26 @@ class HelpViewer : public ::testing::Test {
   }
   void InstallOpener() {
     const std::string opener = scratch_.File("bin/xdg-open");
-    WriteFile(opener, "#!/bin/sh\nprintf '%s' \"$*\" > \"" + OpenedRecord() + ".tmp\"\nmv \"" +
-                          OpenedRecord() + ".tmp\" \"" + OpenedRecord() + "\"\n");
+    // Every call is logged first, then recorded whole under a name of its own.
+    WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + OpenedLog() + "\"\nprintf '%s' \"$*\" > \"" +
+                          OpenedRecord() + ".$$\"\nmv \"" + OpenedRecord() + ".$$\" \"" + OpenedRecord() + "\"\n");
     ::chmod(opener.c_str(), 0755);
     UseOnlyFakeBin();
   }
   void UseOnlyFakeBin() { ::setenv("PATH", ((scratch_.File("bin")) + ":/usr/bin:/bin").c_str(), 1); }
   std::string OpenedRecord() const { return scratch_.File("opened"); }
+  std::string OpenedLog() const { return scratch_.File("opened.log"); }
   std::string WaitForOpened() const { return corvane::testing::WaitForFile(OpenedRecord()).value_or(""); }
   // Whether the opener was given nothing before this: a later request is
-  // made, and its file must be the first the opener was handed. The opener
-  // runs apart from the caller, so waiting for this later request is what
-  // shows that nothing was started earlier.
+  // made, and once its opener has run, the log must hold that request alone.
+  // Openers run apart from the caller, so waiting for this later request is
+  // what shows that nothing was started earlier.
   bool NothingOpenedBefore() const {
     const std::string later = scratch_.File("work/later.hlp");
     WriteFile(later, "help");
     if (!WinHelpA(nullptr, "later.hlp", HELP_CONTEXT, 1)) return false;
-    return WaitForOpened() == later;
+    WaitForOpened();
+    return ReadFile(OpenedLog()) == later + "\n";
   }
 
   TempDir scratch_;
