@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "locale/locale_to_lcid.h"
@@ -15,6 +17,8 @@ struct LocaleCase {
   const char* name;
   LCID expected;
 };
+
+void PrintTo(const LocaleCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
 
 class LocaleNames : public ::testing::TestWithParam<LocaleCase> {};
 
@@ -44,7 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
         LocaleCase{"de_LU", 0x0407}, LocaleCase{"fr_CH", 0x040C}, LocaleCase{"es_AR", 0x040A},
         LocaleCase{"de", 0x0407}, LocaleCase{"sv@euro", 0x041D},
         // A language we do not know is neutral, whatever its territory.
-        LocaleCase{"xx_US", 0x0000}, LocaleCase{"eo", 0x0000}, LocaleCase{"cy_GB", 0x0000}));
+        LocaleCase{"xx_US", 0x0000}, LocaleCase{"eo", 0x0000}, LocaleCase{"cy_GB", 0x0000}),
+    // Each case named by its locale name ("en_US.UTF-8" -> en_US_UTF_8), so a
+    // failure says which name mapped wrongly.
+    [](const ::testing::TestParamInfo<LocaleCase>& info) {
+      std::string name = *info.param.name ? info.param.name : "Empty";
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
 
 // Saves the three variables and puts them back, so a test may change them.
 class LocaleEnvironment : public ::testing::Test {
