@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "dialup/chat_dialogue.h"
@@ -22,6 +22,7 @@
 #include "dialup/modem.h"
 #include "dialup/packet_pump.h"
 #include "dialup/ras_text.h"
+#include "dialup/readiness_word.h"
 #include "dialup/serial_line.h"
 #include "dialup/tun_interface.h"
 #include "privilege.h"
@@ -30,10 +31,11 @@
 namespace corvane::dialup {
 namespace {
 
-void Reply(int& readyFd, const std::string& message) {
+// The dialler learns the outcome from the record whatever this write does:
+// a dialler that went away meanwhile is no reason to stop the link.
+void Reply(int& readyFd, const ReadinessWord& word) {
   if (readyFd < 0) return;
-  std::string line = message + "\n";
-  (void)!write(readyFd, line.data(), line.size());
+  (void)WriteReadiness(readyFd, word);
   close(readyFd);
   readyFd = -1;
 }
@@ -44,21 +46,6 @@ void Complain(const Entry& entry, const std::string& problem, DWORD error) {
   std::fprintf(stderr, "corvane-link: %s: %s (%s, RAS error %u); the attempt's log: corvane-dial log '%s'\n",
                entry.name.c_str(), problem.c_str(), ErrorText(error).c_str(),
                static_cast<unsigned>(error), entry.name.c_str());
-}
-
-// The entry lock says one connection process per entry. A status query
-// holds it shared for an instant, so a short retry tells that apart from a
-// live link.
-int TakeEntryLock(const std::string& dir, const std::string& entryName) {
-  int fd = open(LockPath(dir, entryName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  for (int tries = 0; tries < 40; ++tries) {
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    if (errno != EWOULDBLOCK) break;
-    usleep(5000);
-  }
-  close(fd);
-  return -1;
 }
 
 // The serial line refused this user: say which permission is missing and
@@ -109,9 +96,15 @@ class Connection {
   int Run() {
     const Entry& entry = options_.entry;
     std::int64_t deadline = MonotonicNs() + std::int64_t{entry.timeoutSeconds} * 1000000000;
-    int entryLock = TakeEntryLock(options_.runtimeDir, entry.name);
+    // One connection process per entry; the lock goes with this process.
+    int entryLock = HoldEntryLock(options_.runtimeDir, entry.name);
+    if (entryLock == -EAGAIN) {
+      Reply(readyFd_, ReadinessWord::EntryBusy());
+      return 1;
+    }
     if (entryLock < 0) {
-      Reply(readyFd_, "entry-busy");
+      std::string why = "cannot lock " + LockPath(options_.runtimeDir, entry.name) + ": " + std::strerror(-entryLock);
+      Reply(readyFd_, ReadinessWord::Refused(ERROR_PORT_NOT_AVAILABLE, why));
       return 1;
     }
     record_.attempt = NewAttemptId();
@@ -119,7 +112,7 @@ class Connection {
     DWORD error = line_.Open(entry, problem);
     if (error == ERROR_PORT_ALREADY_OPEN) {
       // Nothing is published: the line and any record belong to someone else.
-      Reply(readyFd_, "busy");
+      Reply(readyFd_, ReadinessWord::LineBusy());
       return 1;
     }
     log_.Open(options_.runtimeDir, entry.name);
@@ -129,7 +122,7 @@ class Connection {
     if (error && access(entry.device.c_str(), R_OK | W_OK) != 0 && errno == EACCES)
       problem = SerialAccessProblem(entry.device);
     Publish(RASCS_OpenPort, error);
-    Reply(readyFd_, "ok " + std::to_string(record_.attempt));
+    Reply(readyFd_, ReadinessWord::Ok(record_.attempt));
     if (error) return Fail(problem, error);
     Publish(RASCS_PortOpened);
 

@@ -14,6 +14,7 @@
 #include "dialup/event_wait.h"
 #include "dialup/link_record.h"
 #include "dialup/modem.h"
+#include "dialup/readiness_word.h"
 #include "dialup/standard_descriptors.h"
 #include "privilege.h"
 #include "trusted_phonebook.h"
@@ -67,9 +68,9 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& wrong) {
 }
 
 // A refusal before the attempt begins goes to syslog, and to the dialler
-// ("error CODE SENTENCE"), which tells its user; only a start by hand,
+// (a refusal on the ready pipe), which tells its user; only a start by hand,
 // without a dialler, gets it on stderr, so no one reads it twice.
-int Refuse(int readyFd, unsigned error, const std::string& problem) {
+int Refuse(int readyFd, DWORD error, const std::string& problem) {
   openlog("corvane-link", LOG_PID, LOG_DAEMON);
   syslog(LOG_ERR, "refused: %s (RAS error %u)", problem.c_str(), error);
   closelog();
@@ -77,8 +78,8 @@ int Refuse(int readyFd, unsigned error, const std::string& problem) {
     std::fprintf(stderr, "corvane-link: %s\n", problem.c_str());
     return 1;
   }
-  std::string line = "error " + std::to_string(error) + " " + problem + "\n";
-  (void)!write(readyFd, line.data(), line.size());
+  // The dialler that reads no word says so itself; syslog has the reason.
+  (void)corvane::dialup::WriteReadiness(readyFd, corvane::dialup::ReadinessWord::Refused(error, problem));
   return 1;
 }
 
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
   if (!found.entry) return Refuse(args.readyFd, found.error, found.problem);
   if (args.numberGiven) found.entry->phone = args.number;
   if (!found.entry->phone.empty() && !corvane::dialup::IsDialableNumber(found.entry->phone))
-    return Refuse(args.readyFd, 87, "the phone number holds characters a modem cannot dial");
+    return Refuse(args.readyFd, ERROR_INVALID_PARAMETER, "the phone number holds characters a modem cannot dial");
   std::string problem;
   std::string dir = corvane::dialup::RuntimeDirectory(&problem);
   if (dir.empty()) return Refuse(args.readyFd, ERROR_PORT_NOT_AVAILABLE, problem);

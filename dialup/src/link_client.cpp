@@ -4,64 +4,209 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "dialup/connection_exit.h"
 #include "dialup/interrupt_hangup.h"
 #include "dialup/phonebook.h"
+#include "dialup/readiness_word.h"
 #include "install_layout/install_layout.h"
 #include "win32/ras.h"
 
-
 namespace corvane::dialup {
-
-struct LinkClient::Attachment {
-  std::string entry;
-  std::string dir;
-  std::uint64_t attempt = 0;  // 0: the attempt failed before a process ran
-  DWORD localError = 0;
-  pid_t ownPid = 0;  // the connection process of an attempt this client started
-  int watch = -1;  // inotify on the runtime directory
-  bool reported = false;
-  LinkStatus last;
-};
-
 namespace {
 
-void CloseWatch(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
+// How long a new connection process may take to say whether the attempt is
+// its own: it looks the entry up and opens the line (never blocking on
+// carrier), which takes milliseconds; the rest is room for a loaded machine
+// before the dial is reported as failed.
+constexpr int kReadinessTimeoutMs = 10000;
+
+// How long a dialler told "entry-busy" waits for the other dialler's
+// connection process to publish its record. That process holds the entry
+// already, so its record follows within milliseconds unless it is failing.
+constexpr int kSharedLinkTimeoutMs = 1000;
+
+// After SIGKILL the kernel ends the process at once; this is room for it to
+// let go of its interface and line on a loaded machine.
+constexpr int kKilledExitMs = 1000;
+
+// Where inotify cannot be had (the per-user instance limit is reached),
+// waits for a record are checked at this interval instead.
+constexpr int kNoWatchIntervalMs = 10;
 
 int WatchDirectory(const std::string& dir) {
   int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd >= 0 && inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE) < 0)
-    CloseWatch(fd);
+  if (fd >= 0 && inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE) < 0) {
+    close(fd);
+    fd = -1;
+  }
   return fd;
 }
 
 void Drain(int fd) {
+  if (fd < 0) return;
   alignas(inotify_event) char buffer[4096];
   while (read(fd, buffer, sizeof buffer) > 0) {
   }
+}
+
+int MillisecondsUntil(std::int64_t deadlineNs) {
+  std::int64_t left = (deadlineNs - MonotonicNs() + 999999) / 1000000;
+  return left <= 0 ? 0 : static_cast<int>(left);
 }
 
 bool IsLive(const std::string& dir, const LinkRecord& r) {
   return !IsFinished(r) && ConnectionProcessAlive(dir, r.entry);
 }
 
+bool IsOutcome(const LinkStatus& s) {
+  return s.state == RASCS_Connected || s.state == RASCS_Disconnected || (s.error != 0 && s.error != PENDING);
+}
+
+}  // namespace
+
+// One handle's link. The fields above the lock are set once, before the
+// attachment is shared, and only read afterwards.
+class LinkAttachment {
+ public:
+  std::string entry;
+  std::string dir;
+  std::uint64_t attempt = 0;  // 0: the attempt failed before a process ran
+  DWORD localError = 0;
+  std::string problem;  // why, for an attempt that failed here
+  pid_t ownPid = 0;     // the connection process of an attempt this client started
+  int watch = -1;       // inotify on the record folder
+  int wake = -1;        // eventfd: the handle was hung up
+
+  LinkAttachment() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~LinkAttachment() {
+    if (watch >= 0) close(watch);
+    if (wake >= 0) close(wake);
+  }
+  LinkAttachment(const LinkAttachment&) = delete;
+  LinkAttachment& operator=(const LinkAttachment&) = delete;
+
+  LinkStatus Current() const;
+  // Until the folder changes, the handle is hung up, or `maxWaitMs` pass.
+  void WaitForChange(int maxWaitMs) const;
+  void WakeWaiters() const {
+    if (wake >= 0) (void)!eventfd_write(wake, 1);
+  }
+  bool SameAsReported(const LinkStatus& now) const {
+    std::lock_guard lock(reportMutex_);
+    return reported_ && now.state == last_.state && now.error == last_.error;
+  }
+  void Remember(const LinkStatus& now) {
+    std::lock_guard lock(reportMutex_);
+    last_ = now;
+    reported_ = true;
+  }
+
+ private:
+  LinkStatus LastReported() const {
+    std::lock_guard lock(reportMutex_);
+    return last_;
+  }
+
+  mutable std::mutex reportMutex_;
+  bool reported_ = false;
+  LinkStatus last_;
+};
+
+LinkStatus LinkAttachment::Current() const {
+  LinkStatus s;
+  if (attempt == 0) {
+    s.state = RASCS_OpenPort;
+    s.error = localError;
+    return s;
+  }
+  auto r = ReadRecord(dir, entry);
+  if (r && r->attempt == attempt && !IsFinished(*r) && !ConnectionProcessAlive(dir, entry)) {
+    // The process publishes its last word before it lets go of the lock, so
+    // a record read once it is gone holds that word if there was one.
+    r = ReadRecord(dir, entry);
+  }
+  if (!r || r->attempt != attempt) {
+    // The record was removed or a newer attempt replaced it: this one is over.
+    LinkStatus last = LastReported();
+    s.state = RASCS_Disconnected;
+    s.error = ERROR_DISCONNECTION;
+    s.deviceType = last.deviceType;
+    s.deviceName = last.deviceName;
+    return s;
+  }
+  s.state = r->state;
+  s.error = r->error;
+  s.deviceType = r->deviceType;
+  s.deviceName = r->device;
+  if (!IsFinished(*r) && !ConnectionProcessAlive(dir, entry)) {
+    s.state = RASCS_Disconnected;  // the process ended without a last word
+    s.error = ERROR_DISCONNECTION;
+  }
+  return s;
+}
+
+void LinkAttachment::WaitForChange(int maxWaitMs) const {
+  // An attempt that failed here never changes: nothing to wait for.
+  if (attempt == 0) return;
+  // Without a watch (inotify refused one) this waits the whole time unless
+  // the handle is hung up: the caller asked to wait that long at most.
+  pollfd fds[2] = {{wake, POLLIN, 0}, {watch, POLLIN, 0}};
+  while (poll(fds, 2, maxWaitMs) < 0 && errno == EINTR) {
+  }
+}
+
+namespace {
+
+std::shared_ptr<LinkAttachment> FailedHere(const std::string& entry, DWORD error, const std::string& problem) {
+  auto a = std::make_shared<LinkAttachment>();
+  a->entry = entry;
+  a->localError = error;
+  a->problem = problem;
+  return a;
+}
+
+std::shared_ptr<LinkAttachment> AttachedTo(const std::string& entry, const std::string& dir,
+                                           std::uint64_t attempt, pid_t ownPid, int watch) {
+  auto a = std::make_shared<LinkAttachment>();
+  a->entry = entry;
+  a->dir = dir;
+  a->attempt = attempt;
+  a->ownPid = ownPid;
+  a->watch = watch;
+  return a;
+}
+
+struct LiveLink {
+  std::string dir;
+  std::uint64_t attempt = 0;
+};
+
+// A live link of this entry, wherever this user's shell recorded it.
+std::optional<LiveLink> FindLiveLink(const std::string& entry) {
+  for (const std::string& dir : RecordDirectories()) {
+    if (auto r = ReadRecord(dir, entry); r && IsLive(dir, *r)) return LiveLink{dir, r->attempt};
+  }
+  return std::nullopt;
+}
+
 // Starts the connection process detached: a new session, stdin and stdout on
 // /dev/null, stderr kept for its one line of complaint (unless quiet), the
 // ready pipe on descriptor 3, and a double fork so that it is nobody's
-// zombie. Returns the read end of its ready pipe.
+// zombie. Returns the read end of its ready pipe, or a negative errno.
 int SpawnConnection(const std::string& helper, const DialRequest& request) {
   int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return -errno;
   std::vector<std::string> args = {helper, "--ready-fd", "3"};
   if (!request.phonebook.empty()) args.insert(args.end(), {"--phonebook", request.phonebook});
   if (!request.number.empty()) args.insert(args.end(), {"--number", request.number});
@@ -73,9 +218,10 @@ int SpawnConnection(const std::string& helper, const DialRequest& request) {
 
   pid_t child = fork();
   if (child < 0) {
+    int error = errno;
     close(pipeFds[0]);
     close(pipeFds[1]);
-    return -1;
+    return -error;
   }
   if (child == 0) {
     setsid();
@@ -105,17 +251,19 @@ int SpawnConnection(const std::string& helper, const DialRequest& request) {
   return pipeFds[0];
 }
 
-// The connection process's first word: "ok ATTEMPT", "busy", "entry-busy"
-// or "error CODE". Empty when it died or said nothing in time.
-std::string ReadReply(int fd, int timeoutMs) {
+// The connection process's one line, without its newline. Empty when it
+// ended (the pipe closes with it) or said nothing in time.
+std::string ReadReadinessLine(int fd) {
   std::string reply;
-  std::int64_t deadline = MonotonicNs() + std::int64_t{timeoutMs} * 1000000;
-  while (reply.find('\n') == std::string::npos) {
-    int left = static_cast<int>((deadline - MonotonicNs()) / 1000000);
+  std::int64_t deadline = MonotonicNs() + std::int64_t{kReadinessTimeoutMs} * 1000000;
+  while (reply.find('\n') == std::string::npos && reply.size() <= kMaxReadinessLine) {
     pollfd p{fd, POLLIN, 0};
-    if (left <= 0 || poll(&p, 1, left) <= 0) break;
-    char buffer[64];
+    int ready = poll(&p, 1, MillisecondsUntil(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char buffer[512];
     ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     reply.append(buffer, static_cast<std::size_t>(n));
   }
@@ -124,173 +272,161 @@ std::string ReadReply(int fd, int timeoutMs) {
   return end == std::string::npos ? std::string() : reply.substr(0, end);
 }
 
-}  // namespace
-
-LinkClient::~LinkClient() {
-  for (auto& [handle, a] : handles_) {
-    CloseWatch(a->watch);
-    delete a;
+// Another dialler's connection process holds the entry: its record follows
+// as soon as its line is open. Waits on the folder's watch for the record,
+// and gives up as soon as that process has let the entry go without one.
+std::optional<LiveLink> WaitForSharedLink(const std::string& dir, const std::string& entry, int watch) {
+  std::int64_t deadline = MonotonicNs() + std::int64_t{kSharedLinkTimeoutMs} * 1000000;
+  for (;;) {
+    Drain(watch);
+    auto r = ReadRecord(dir, entry);
+    if (r && IsLive(dir, *r)) return LiveLink{dir, r->attempt};
+    int left = MillisecondsUntil(deadline);
+    if (!ConnectionProcessAlive(dir, entry) || left == 0) return std::nullopt;
+    if (watch >= 0) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, left) < 0 && errno != EINTR) return std::nullopt;
+    } else {
+      poll(nullptr, 0, std::min(left, kNoWatchIntervalMs));
+    }
   }
 }
 
-LinkHandle LinkClient::Add(Attachment a) {
-  std::lock_guard lock(mutex_);
-  LinkHandle handle = next_++;
-  if (next_ == 0) next_ = 1;
-  handles_[handle] = new Attachment(std::move(a));
-  return handle;
+// What became of one dial: a handle's attachment unless none is handed out.
+struct DialOutcome {
+  DWORD error = 0;
+  std::string problem;
+  std::shared_ptr<LinkAttachment> link;
+};
+
+DialOutcome Failed(const std::string& entry, DWORD error, const std::string& problem) {
+  return {error, problem, FailedHere(entry, error, problem)};
 }
 
-DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle, std::string* problem) {
-  *handle = 0;
-  auto failed = [&](DWORD error, const std::string& entry, const std::string& why) {
-    if (problem) *problem = why;
-    Attachment a;
-    a.entry = entry;
-    a.localError = error;
-    *handle = Add(std::move(a));
-    return error;
-  };
-  auto books = request.phonebook.empty() ? DefaultPhonebooks()
-                                         : std::vector<std::string>{request.phonebook};
-  Lookup found = FindEntry(request.entry, books);
-  if (!found.entry) return failed(found.error, request.entry, found.problem);
-  const std::string& name = found.entry->name;
-  auto attach = [&](const std::string& dir, std::uint64_t attempt, pid_t ownPid) {
-    Attachment a;
-    a.entry = name;
-    a.dir = dir;
-    a.attempt = attempt;
-    a.ownPid = ownPid;
-    a.watch = WatchDirectory(dir);
-    ArmInterruptHangUp(ownPid);
-    *handle = Add(std::move(a));
-    return DWORD{0};
-  };
-  // A live link of this entry, wherever this user's shell recorded it.
-  for (const std::string& dir : RecordDirectories()) {
-    if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(dir, r->attempt, 0);
+// The connection process answered; what its word means for this dial.
+// `link` is the attachment to be: folder and watch, no attempt yet.
+DialOutcome ActOnReadiness(const std::string& line, std::shared_ptr<LinkAttachment> link,
+                           const std::string& helper) {
+  const std::string& entry = link->entry;
+  std::optional<ReadinessWord> word = ParseReadiness(line);
+  if (!word) {
+    std::string why = line.empty() ? helper + " ended without a word"
+                                   : helper + " answered in words this program does not know: " + line.substr(0, 80);
+    return Failed(entry, ERROR_PORT_NOT_AVAILABLE, why);
   }
+  switch (word->kind) {
+    case ReadinessWord::Kind::Ok: {
+      // The process published its record before it answered.
+      auto r = ReadRecord(link->dir, entry);
+      link->attempt = word->attempt;
+      link->ownPid = r && r->attempt == word->attempt ? r->pid : 0;
+      ArmInterruptHangUp(link->ownPid);
+      return {0, {}, std::move(link)};
+    }
+    case ReadinessWord::Kind::LineBusy:
+      return {ERROR_PORT_ALREADY_OPEN, "the line of " + entry + " is in use by another program", nullptr};
+    case ReadinessWord::Kind::EntryBusy:
+      if (auto live = WaitForSharedLink(link->dir, entry, link->watch)) {
+        link->attempt = live->attempt;
+        return {0, {}, std::move(link)};
+      }
+      return {ERROR_PORT_ALREADY_OPEN, "another dialler holds " + entry, nullptr};
+    case ReadinessWord::Kind::Refused:
+      return Failed(entry, word->error, word->problem);
+  }
+  return Failed(entry, ERROR_PORT_NOT_AVAILABLE, helper + " ended without a word");
+}
+
+// A new connection process for the entry, and its word.
+DialOutcome StartConnection(const DialRequest& request, const std::string& entry) {
   std::string why;
   std::string dir = RuntimeDirectory(&why);
-  if (dir.empty()) return failed(ERROR_PORT_NOT_AVAILABLE, name, why);
-
+  if (dir.empty()) return Failed(entry, ERROR_PORT_NOT_AVAILABLE, why);
   std::string helper = FindConnectionHelper();
   if (access(helper.c_str(), X_OK) != 0) {
-    return failed(ERROR_PORT_NOT_AVAILABLE, name,
+    return Failed(entry, ERROR_PORT_NOT_AVAILABLE,
                   "the connection program " + (helper.empty() ? std::string("corvane-link") : helper) +
                       " is missing or not executable");
   }
+  // Watched before the process starts, so no change of its record is missed.
+  auto link = AttachedTo(entry, dir, 0, 0, WatchDirectory(dir));
   int ready = SpawnConnection(helper, request);
-  if (ready < 0) return failed(ERROR_PORT_NOT_AVAILABLE, name, "cannot start " + helper);
-  std::string reply = ReadReply(ready, 10000);
-  if (reply.starts_with("ok ")) {
-    std::uint64_t attempt = std::strtoull(reply.c_str() + 3, nullptr, 10);
-    // The process published its record before it answered.
-    auto r = ReadRecord(dir, name);
-    return attach(dir, attempt, r && r->attempt == attempt ? r->pid : 0);
-  }
-  if (reply == "busy") {
-    if (problem) *problem = "the line of " + name + " is in use by another program";
-    return ERROR_PORT_ALREADY_OPEN;
-  }
-  if (reply == "entry-busy") {
-    // Another dialler started this entry a moment ago: share its link.
-    for (int tries = 0; tries < 100; ++tries) {
-      if (auto r = ReadRecord(dir, name); r && IsLive(dir, *r)) return attach(dir, r->attempt, 0);
-      usleep(10000);
-    }
-    if (problem) *problem = "another dialler holds " + name;
-    return ERROR_PORT_ALREADY_OPEN;
-  }
-  if (reply.starts_with("error ")) {
-    // "error CODE SENTENCE": the connection process refused before it began.
-    char* rest = nullptr;
-    DWORD code = static_cast<DWORD>(std::strtoul(reply.c_str() + 6, &rest, 10));
-    std::string sentence = rest && *rest == ' ' ? std::string(rest + 1) : std::string();
-    return failed(code, name, sentence);
-  }
-  return failed(ERROR_PORT_NOT_AVAILABLE, name, helper + " ended without a word");
+  if (ready < 0) return Failed(entry, ERROR_PORT_NOT_AVAILABLE, "cannot start " + helper + ": " + std::strerror(-ready));
+  return ActOnReadiness(ReadReadinessLine(ready), std::move(link), helper);
 }
 
-LinkStatus LinkClient::Current(Attachment& a) {
-  LinkStatus s;
-  if (a.attempt == 0) {
-    s.state = RASCS_OpenPort;
-    s.error = a.localError;
-    return s;
-  }
-  auto r = ReadRecord(a.dir, a.entry);
-  if (r && r->attempt == a.attempt && !IsFinished(*r) && !ConnectionProcessAlive(a.dir, a.entry)) {
-    // The process publishes its last word before it lets go of the lock, so
-    // a record read once it is gone holds that word if there was one.
-    r = ReadRecord(a.dir, a.entry);
-  }
-  if (!r || r->attempt != a.attempt) {
-    // The record was removed or a newer attempt replaced it: this one is over.
-    s.state = RASCS_Disconnected;
-    s.error = ERROR_DISCONNECTION;
-    s.deviceType = a.last.deviceType;
-    s.deviceName = a.last.deviceName;
-    return s;
-  }
-  s.state = r->state;
-  s.error = r->error;
-  s.deviceType = r->deviceType;
-  s.deviceName = r->device;
-  if (!IsFinished(*r) && !ConnectionProcessAlive(a.dir, a.entry)) {
-    s.state = RASCS_Disconnected;  // the process ended without a last word
-    s.error = ERROR_DISCONNECTION;
-  }
-  return s;
+DialOutcome DialEntry(const DialRequest& request) {
+  auto books = request.phonebook.empty() ? DefaultPhonebooks() : std::vector<std::string>{request.phonebook};
+  Lookup found = FindEntry(request.entry, books);
+  if (!found.entry) return Failed(request.entry, found.error, found.problem);
+  const std::string& name = found.entry->name;
+  if (auto live = FindLiveLink(name))
+    return {0, {}, AttachedTo(name, live->dir, live->attempt, 0, WatchDirectory(live->dir))};
+  return StartConnection(request, name);
+}
+
+}  // namespace
+
+LinkClient::~LinkClient() = default;
+
+LinkHandle LinkClient::Add(std::shared_ptr<LinkAttachment> attachment) {
+  std::lock_guard lock(mutex_);
+  LinkHandle handle = next_++;
+  if (next_ == 0) next_ = 1;
+  handles_[handle] = std::move(attachment);
+  return handle;
+}
+
+std::shared_ptr<LinkAttachment> LinkClient::Find(LinkHandle handle) {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(handle);
+  return it == handles_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<LinkAttachment> LinkClient::Remove(LinkHandle handle) {
+  std::lock_guard lock(mutex_);
+  auto it = handles_.find(handle);
+  if (it == handles_.end()) return nullptr;
+  auto attachment = std::move(it->second);
+  handles_.erase(it);
+  return attachment;
+}
+
+DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle, std::string* problem) {
+  DialOutcome outcome = DialEntry(request);
+  if (problem && !outcome.problem.empty()) *problem = outcome.problem;
+  *handle = outcome.link ? Add(std::move(outcome.link)) : 0;
+  return outcome.error;
 }
 
 DWORD LinkClient::Status(LinkHandle handle, LinkStatus* status, int maxWaitMs) {
-  Attachment* a;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = handles_.find(handle);
-    if (it == handles_.end()) return ERROR_INVALID_HANDLE;
-    a = it->second;
-  }
-  if (a->watch >= 0) Drain(a->watch);
-  LinkStatus now = Current(*a);
-  bool unchanged = a->reported && now.state == a->last.state && now.error == a->last.error;
-  if (unchanged && a->watch >= 0 && maxWaitMs > 0) {
-    pollfd p{a->watch, POLLIN, 0};
-    if (poll(&p, 1, maxWaitMs) > 0) Drain(a->watch);
-    now = Current(*a);
-  } else if (unchanged && maxWaitMs > 0) {
-    usleep(static_cast<useconds_t>(maxWaitMs) * 1000);
-    now = Current(*a);
+  std::shared_ptr<LinkAttachment> a = Find(handle);
+  if (!a) return ERROR_INVALID_HANDLE;
+  // Events from before this read are spent; any after it end the wait.
+  Drain(a->watch);
+  LinkStatus now = a->Current();
+  if (maxWaitMs > 0 && a->SameAsReported(now)) {
+    a->WaitForChange(maxWaitMs);
+    Drain(a->watch);
+    now = a->Current();
   }
   // Up or over: from here on an interrupt of the dialler leaves it alone.
-  if (now.state == RASCS_Connected || now.state == RASCS_Disconnected ||
-      (now.error != 0 && now.error != PENDING))
-    DisarmInterruptHangUp(a->ownPid);
-  a->last = now;
-  a->reported = true;
+  if (IsOutcome(now)) DisarmInterruptHangUp(a->ownPid);
+  a->Remember(now);
   *status = now;
   return 0;
 }
 
 DWORD LinkClient::HangUp(LinkHandle handle) {
-  Attachment* a;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = handles_.find(handle);
-    if (it == handles_.end()) return ERROR_INVALID_HANDLE;
-    a = it->second;
-    handles_.erase(it);
-  }
+  std::shared_ptr<LinkAttachment> a = Remove(handle);
+  if (!a) return ERROR_INVALID_HANDLE;
+  a->WakeWaiters();
   DisarmInterruptHangUp(a->ownPid);
   if (a->attempt != 0) {
     auto r = ReadRecord(a->dir, a->entry);
     if (r && r->attempt == a->attempt && r->pid > 0 && ConnectionProcessAlive(a->dir, a->entry))
       kill(r->pid, SIGTERM);
   }
-  CloseWatch(a->watch);
-  delete a;
   return 0;
 }
 
@@ -300,8 +436,7 @@ LinkClient& TheLinkClient() {
 }
 
 std::string FindConnectionHelper() {
-  return corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec,
-                                        "corvane/corvane-link");
+  return corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec, "corvane/corvane-link");
 }
 
 DWORD HangUpEntry(const std::string& entry, int waitMs) {
@@ -309,20 +444,13 @@ DWORD HangUpEntry(const std::string& entry, int waitMs) {
   if (dir.empty()) return ERROR_NO_CONNECTION;
   auto r = ReadRecord(dir, entry);
   if (!r || r->pid <= 0 || !ConnectionProcessAlive(dir, entry)) return ERROR_NO_CONNECTION;
-  kill(r->pid, SIGTERM);
-  auto waitUntilGone = [&](std::int64_t ms) {
-    std::int64_t deadline = MonotonicNs() + ms * 1000000;
-    while (ConnectionProcessAlive(dir, entry)) {
-      if (MonotonicNs() > deadline) return false;
-      usleep(5000);
-    }
-    return true;
-  };
+  ConnectionExit process(dir, entry, r->pid);
+  process.Signal(SIGTERM);
   // One that will not go is killed: the kernel then removes its interface
   // and frees the line.
-  if (!waitUntilGone(waitMs)) {
-    kill(r->pid, SIGKILL);
-    waitUntilGone(1000);
+  if (!process.WaitUntilGone(waitMs)) {
+    process.Signal(SIGKILL);
+    process.WaitUntilGone(kKilledExitMs);
   }
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -235,10 +234,37 @@ std::vector<LinkRecord> ReadAllRecords(const std::string& dir) {
   return records;
 }
 
+// The lock is an open-file-description lock: a reader asks about it with
+// F_OFD_GETLK and never takes it, so a status query can never make a
+// starting connection process think the entry is taken.
+namespace {
+
+struct flock WholeFileWriteLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return lock;  // l_start 0, l_len 0: the whole file
+}
+
+}  // namespace
+
+int HoldEntryLock(const std::string& dir, const std::string& entryName) {
+  int fd = open(LockPath(dir, entryName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -errno;
+  struct flock lock = WholeFileWriteLock();
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    int error = errno == EACCES ? EAGAIN : errno;  // both mean "held by another"
+    close(fd);
+    return -error;
+  }
+  return fd;
+}
+
 bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName) {
   int fd = open(LockPath(dir, entryName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  struct flock lock = WholeFileWriteLock();
+  bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
   close(fd);
   return held;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -13,6 +14,9 @@
 namespace corvane::dialup {
 
 using LinkHandle = std::uint32_t;  // 0 is no handle
+
+// What a handle stands for (defined with the client).
+class LinkAttachment;
 
 struct DialRequest {
   std::string entry;
@@ -48,20 +52,25 @@ class LinkClient {
   DWORD Dial(const DialRequest& request, LinkHandle* handle, std::string* problem = nullptr);
 
   // The link's state and error. When neither changed since the last query
-  // on this handle, waits up to `maxWaitMs` for the next change.
+  // on this handle, waits up to `maxWaitMs` for the next change (a hang-up
+  // of the handle on another thread ends the wait at once).
   DWORD Status(LinkHandle handle, LinkStatus* status, int maxWaitMs = 50);
 
   // Asks the connection process to end; does not wait. The handle is dead
-  // afterwards.
+  // afterwards; a query on it still running on another thread finishes on
+  // what it holds.
   DWORD HangUp(LinkHandle handle);
 
  private:
-  struct Attachment;
-  LinkStatus Current(Attachment& a);
-  LinkHandle Add(Attachment a);
+  LinkHandle Add(std::shared_ptr<LinkAttachment> attachment);
+  std::shared_ptr<LinkAttachment> Find(LinkHandle handle);
+  std::shared_ptr<LinkAttachment> Remove(LinkHandle handle);
 
+  // The handles and what they stand for. Callers get shared ownership of an
+  // attachment, so one removed while another thread still queries it lives
+  // until that query is done.
   std::mutex mutex_;
-  std::map<LinkHandle, Attachment*> handles_;
+  std::map<LinkHandle, std::shared_ptr<LinkAttachment>> handles_;
   LinkHandle next_ = 1;
 };
 
@@ -73,7 +82,8 @@ LinkClient& TheLinkClient();
 std::string FindConnectionHelper();
 
 // Ends the live link of an entry, in any of this user's record folders, and
-// waits (up to `waitMs`) until it is down. 0, or ERROR_NO_CONNECTION (668)
+// waits (up to `waitMs`) until its process has ended; one that has not by
+// then is killed. 0, or ERROR_NO_CONNECTION (668)
 // when the entry has no live link.
 DWORD HangUpEntry(const std::string& entry, int waitMs = 5000);
 

@@ -66,7 +66,13 @@ std::optional<LinkRecord> ReadRecord(const std::string& dir, const std::string& 
 void RemoveRecord(const std::string& dir, const std::string& entryName);
 std::vector<LinkRecord> ReadAllRecords(const std::string& dir);
 
-// True while a connection process holds the entry's lock file.
+// The connection process's claim on an entry, held until its descriptor is
+// closed (at the latest when the process ends): the descriptor, or a
+// negative errno (-EAGAIN: another process holds it).
+int HoldEntryLock(const std::string& dir, const std::string& entryName);
+
+// True while a connection process holds the entry's lock file. Never takes
+// the lock, even for an instant.
 bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName);
 
 std::int64_t MonotonicNs();
