@@ -4,7 +4,9 @@
 #include <syslog.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "dialup/link_record.h"
@@ -52,8 +54,10 @@ void AttemptLog::Open(const std::string& dir, const std::string& entryName) {
   openlog("corvane-link", LOG_PID, LOG_DAEMON);
   // The folder is the user's own (checked when it was found); O_NOFOLLOW
   // still keeps a planted link from redirecting the write.
-  fd_ = open(LogPath(dir, entryName).c_str(),
-             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
+  std::string path = LogPath(dir, entryName);
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
+  // syslog still has every line; it says why corvane-dial log has none.
+  if (fd_ < 0) syslog(LOG_WARNING, "%s: no log file %s: %s", entry_.c_str(), Printable(path).c_str(), std::strerror(errno));
 }
 
 void AttemptLog::Step(const std::string& text) { Line(LOG_INFO, text); }

@@ -168,7 +168,10 @@ class Connection {
     record_.state = state;
     record_.error = error;
     record_.changedNs = MonotonicNs();
-    PublishRecord(options_.runtimeDir, record_);
+    // The link goes on either way; the log says why status queries see an
+    // older state.
+    if (int failed = PublishRecord(options_.runtimeDir, record_))
+      log_.Step("cannot publish the link record in " + options_.runtimeDir + ": " + std::strerror(failed));
   }
 
   PumpSettings PumpSettingsFor(const Entry& entry) const {

@@ -26,11 +26,6 @@ int SendThroughPidfd(int pidfd, int sig) {
   return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
 }
 
-int MillisecondsUntil(std::int64_t deadlineNs) {
-  std::int64_t left = (deadlineNs - MonotonicNs() + 999999) / 1000000;
-  return left <= 0 ? 0 : static_cast<int>(left);
-}
-
 // Waits for `fd` to become readable, through interruptions; false on time-out.
 bool PollReadable(int fd, std::int64_t deadlineNs) {
   for (;;) {

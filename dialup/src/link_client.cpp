@@ -1,7 +1,6 @@
 #include "dialup/link_client.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -9,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +24,9 @@
 
 namespace corvane::dialup {
 namespace {
+
+// Below the installation's libexec folder.
+constexpr const char* kConnectionProgram = "corvane/corvane-link";
 
 // How long a new connection process may take to say whether the attempt is
 // its own: it looks the entry up and opens the line (never blocking on
@@ -60,11 +63,6 @@ void Drain(int fd) {
   }
 }
 
-int MillisecondsUntil(std::int64_t deadlineNs) {
-  std::int64_t left = (deadlineNs - MonotonicNs() + 999999) / 1000000;
-  return left <= 0 ? 0 : static_cast<int>(left);
-}
-
 bool IsLive(const std::string& dir, const LinkRecord& r) {
   return !IsFinished(r) && ConnectionProcessAlive(dir, r.entry);
 }
@@ -83,7 +81,6 @@ class LinkAttachment {
   std::string dir;
   std::uint64_t attempt = 0;  // 0: the attempt failed before a process ran
   DWORD localError = 0;
-  std::string problem;  // why, for an attempt that failed here
   pid_t ownPid = 0;     // the connection process of an attempt this client started
   int watch = -1;       // inotify on the record folder
   int wake = -1;        // eventfd: the handle was hung up
@@ -168,11 +165,10 @@ void LinkAttachment::WaitForChange(int maxWaitMs) const {
 
 namespace {
 
-std::shared_ptr<LinkAttachment> FailedHere(const std::string& entry, DWORD error, const std::string& problem) {
+std::shared_ptr<LinkAttachment> FailedHere(const std::string& entry, DWORD error) {
   auto a = std::make_shared<LinkAttachment>();
   a->entry = entry;
   a->localError = error;
-  a->problem = problem;
   return a;
 }
 
@@ -300,7 +296,7 @@ struct DialOutcome {
 };
 
 DialOutcome Failed(const std::string& entry, DWORD error, const std::string& problem) {
-  return {error, problem, FailedHere(entry, error, problem)};
+  return {error, problem, FailedHere(entry, error)};
 }
 
 // The connection process answered; what its word means for this dial.
@@ -342,11 +338,16 @@ DialOutcome StartConnection(const DialRequest& request, const std::string& entry
   std::string why;
   std::string dir = RuntimeDirectory(&why);
   if (dir.empty()) return Failed(entry, ERROR_PORT_NOT_AVAILABLE, why);
-  std::string helper = FindConnectionHelper();
+  int unknownProgram = 0;
+  std::string helper = corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec,
+                                                      kConnectionProgram, &unknownProgram);
+  if (helper.empty()) {
+    return Failed(entry, ERROR_PORT_NOT_AVAILABLE,
+                  std::string("cannot find the connection program: /proc/self/exe: ") + std::strerror(unknownProgram));
+  }
   if (access(helper.c_str(), X_OK) != 0) {
     return Failed(entry, ERROR_PORT_NOT_AVAILABLE,
-                  "the connection program " + (helper.empty() ? std::string("corvane-link") : helper) +
-                      " is missing or not executable");
+                  "the connection program " + helper + " is missing or not executable: " + std::strerror(errno));
   }
   // Watched before the process starts, so no change of its record is missed.
   auto link = AttachedTo(entry, dir, 0, 0, WatchDirectory(dir));
@@ -436,7 +437,7 @@ LinkClient& TheLinkClient() {
 }
 
 std::string FindConnectionHelper() {
-  return corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec, "corvane/corvane-link");
+  return corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec, kConnectionProgram);
 }
 
 DWORD HangUpEntry(const std::string& entry, int waitMs) {

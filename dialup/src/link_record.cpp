@@ -103,6 +103,11 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+int MillisecondsUntil(std::int64_t deadlineNs) {
+  std::int64_t left = (deadlineNs - MonotonicNs() + 999999) / 1000000;
+  return left <= 0 ? 0 : static_cast<int>(left);
+}
+
 std::string SerializeRecord(const LinkRecord& r) {
   std::ostringstream out;
   out << "entry=" << OneLine(r.entry) << "\npid=" << r.pid << "\nattempt=" << r.attempt
@@ -181,19 +186,18 @@ std::string LogPath(const std::string& dir, const std::string& entryName) {
   return dir + "/" + EntryKey(entryName) + ".log";
 }
 
-bool PublishRecord(const std::string& dir, const LinkRecord& record) {
+int PublishRecord(const std::string& dir, const LinkRecord& record) {
   std::string path = StatePath(dir, record.entry);
   std::string temp = path + ".new";
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   std::string text = SerializeRecord(record);
-  bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  ssize_t written = write(fd, text.data(), text.size());
+  int error = written < 0 ? errno : static_cast<std::size_t>(written) != text.size() ? ENOSPC : 0;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) unlink(temp.c_str());
+  return error;
 }
 
 static std::optional<LinkRecord> ReadRecordFile(const std::string& path) {

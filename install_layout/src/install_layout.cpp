@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -24,11 +25,14 @@ const char* DirBelowPrefix(InstallDir dir) {
 
 }  // namespace
 
-std::string ProgramFile() {
+std::string ProgramFile(int* error) {
   std::string path(256, '\0');
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (n < 0) return {};
+    if (n < 0) {
+      if (error) *error = errno;
+      return {};
+    }
     if (static_cast<std::size_t>(n) < path.size()) {
       path.resize(static_cast<std::size_t>(n));
       return path;
@@ -37,8 +41,8 @@ std::string ProgramFile() {
   }
 }
 
-std::string InstalledPath(InstallDir dir, std::string_view below) {
-  const std::string program = ProgramFile();
+std::string InstalledPath(InstallDir dir, std::string_view below, int* error) {
+  const std::string program = ProgramFile(error);
   if (program.empty()) return {};
   std::string path = program.substr(0, program.find_last_of('/') + 1);
   path += configured::kBinToPrefix;

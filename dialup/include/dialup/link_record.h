@@ -60,8 +60,9 @@ std::string LockPath(const std::string& dir, const std::string& entryName);
 // The log of the entry's last attempt, beside its record.
 std::string LogPath(const std::string& dir, const std::string& entryName);
 
-// Writes the record beside its final name, then renames it into place.
-bool PublishRecord(const std::string& dir, const LinkRecord& record);
+// Writes the record beside its final name, then renames it into place:
+// 0, or the errno of the step that failed (nothing is left half-written).
+int PublishRecord(const std::string& dir, const LinkRecord& record);
 std::optional<LinkRecord> ReadRecord(const std::string& dir, const std::string& entryName);
 void RemoveRecord(const std::string& dir, const std::string& entryName);
 std::vector<LinkRecord> ReadAllRecords(const std::string& dir);
@@ -76,5 +77,9 @@ int HoldEntryLock(const std::string& dir, const std::string& entryName);
 bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName);
 
 std::int64_t MonotonicNs();
+
+// What is left until `deadlineNs` (CLOCK_MONOTONIC), rounded up to whole
+// milliseconds for poll(); 0 once it has passed.
+int MillisecondsUntil(std::int64_t deadlineNs);
 
 }  // namespace corvane::dialup

@@ -14,12 +14,13 @@ enum class InstallDir {
   Doc,      // documentation and examples: share/doc/corvane/...
 };
 
-// The running program's file, symbolic links resolved; empty if unknown.
-std::string ProgramFile();
+// The running program's file, symbolic links resolved; empty if unknown,
+// with the errno of reading /proc/self/exe in `error` when given.
+std::string ProgramFile(int* error = nullptr);
 
 // A path below one of the installation's folders, as seen from the running
 // program, such as InstalledPath(InstallDir::Libexec, "corvane/corvane-link").
-// Empty when the program's own file cannot be found.
-std::string InstalledPath(InstallDir dir, std::string_view below);
+// Empty when the program's own file cannot be found (why: `error`, as above).
+std::string InstalledPath(InstallDir dir, std::string_view below, int* error = nullptr);
 
 }  // namespace corvane::layout
