@@ -37,7 +37,7 @@ class Exchange {
         buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kReceiveBufferSize)) {}
 
   EchoOutcome Run() {
-    SetTimeToLive();
+    if (!SetTimeToLive()) return outcome_;
     DiscardQueued();
     if (!Send()) return outcome_;
     const Clock::time_point deadline = sentAt_ + request_.timeout;
@@ -52,11 +52,15 @@ class Exchange {
   }
 
  private:
-  void SetTimeToLive() {
-    // -1 puts back the route's default, so one call's TTL never leaks into
-    // the next call on the same handle.
+  // -1 puts back the route's default, so one call's TTL never leaks into
+  // the next call on the same handle. A socket that refuses it would send
+  // with whatever TTL the last call left: the request is not sent at all.
+  bool SetTimeToLive() {
     const int ttl = request_.ttl ? *request_.ttl : -1;
-    setsockopt(socket_.fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
+    if (setsockopt(socket_.fd, IPPROTO_IP, IP_TTL, &ttl, sizeof ttl) == 0) return true;
+    outcome_.kind = EchoOutcome::Kind::NotSent;
+    outcome_.status = errno == EINVAL ? IP_BAD_OPTION : StatusOfSendFailure(errno);
+    return false;
   }
 
   // Nothing queued before the send can answer it: late replies to earlier

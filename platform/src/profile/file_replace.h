@@ -2,8 +2,9 @@
 // routines.
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <string>
+
+#include "common/errno_or.h"
 
 namespace corvane::platform::real {
 
@@ -11,11 +12,11 @@ namespace corvane::platform::real {
 // file, and is neither read into memory nor replaced.
 inline constexpr std::size_t kLargestProfileFile = 1024 * 1024;
 
-// The bytes of the file; an empty string when it does not exist; nothing
-// (errno set) when it cannot be read, is not a regular file (a FIFO or a
-// device never blocks or floods the reader), is larger than the limit, or is
+// The bytes of the file; an empty string when it does not exist; the errno
+// when it cannot be read, is not a regular file (EINVAL: a FIFO or a device
+// never blocks or floods the reader), is larger than the limit (EFBIG), or is
 // reached through a symbolic link that may not be followed (trusted_path.h).
-std::optional<std::string> ReadFileIfPresent(const std::string& path);
+ErrnoOr<std::string> ReadFileIfPresent(const std::string& path);
 
 // Puts `contents` in place of the file at `path` so that a crash at any
 // moment leaves either the old file or the new one, never a mix: a temporary
@@ -31,8 +32,8 @@ std::optional<std::string> ReadFileIfPresent(const std::string& path);
 // the file is rewritten in place instead: then a crash during the write can
 // leave a mix, the price of saving at all in such a folder.
 //
-// False (errno set) when anything failed; the old file is then untouched,
+// 0, or the errno of the step that failed; the old file is then untouched,
 // except after a failed in-place rewrite.
-bool ReplaceFile(const std::string& path, const std::string& contents);
+int ReplaceFile(const std::string& path, const std::string& contents);
 
 }  // namespace corvane::platform::real

@@ -99,7 +99,7 @@ class LinuxProfileFiles final : public ProfileFiles {
       return CopyCut(DefaultValue(defaultValue), out, size);
     }
     auto text = ReadFileIfPresent(ToLinuxPath(path));
-    const std::string contents = text.value_or(std::string());
+    const std::string contents = text ? *text : std::string();
     if (section == nullptr) {
       SetLastError(ERROR_SUCCESS);
       return CopyNameList(ProfileSectionNames(contents), out, size);
@@ -113,7 +113,7 @@ class LinuxProfileFiles final : public ProfileFiles {
       SetLastError(ERROR_SUCCESS);
       return CopyCut(*value, out, size);
     }
-    SetLastError(text ? ERROR_FILE_NOT_FOUND : LastErrorFor(errno));
+    SetLastError(text ? ERROR_FILE_NOT_FOUND : LastErrorFor(text.error()));
     return CopyCut(DefaultValue(defaultValue), out, size);
   }
 
@@ -129,16 +129,16 @@ class LinuxProfileFiles final : public ProfileFiles {
     // contents would be lost.
     auto text = ReadFileIfPresent(file);
     if (!text) {
-      SetLastError(LastErrorFor(errno));
+      SetLastError(LastErrorFor(text.error()));
       return FALSE;
     }
     const std::string updated = key == nullptr     ? WithoutProfileSection(*text, section)
                                 : value == nullptr ? WithoutProfileKey(*text, section, key)
                                                    : WithProfileValue(*text, section, key, value);
     if (updated == *text && (key == nullptr || value == nullptr)) return TRUE;
-    if (!ReplaceFile(file, updated)) {
+    if (int error = ReplaceFile(file, updated)) {
       // The file itself may be missing; what is missing then is its directory.
-      SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : LastErrorFor(errno));
+      SetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : LastErrorFor(error));
       return FALSE;
     }
     return TRUE;

@@ -29,14 +29,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // The text of the link at `path`, provided it is still the link that was
 // judged: a link swapped in meanwhile is not followed.
-std::optional<std::string> ReadJudgedLink(const std::string& path, const struct stat& judged) {
+ErrnoOr<std::string> ReadJudgedLink(const std::string& path, const struct stat& judged) {
   std::vector<char> text(static_cast<std::size_t>(judged.st_size) + 2);
   const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
   struct stat again;
   if (length < 0 || static_cast<std::size_t>(length) >= text.size() - 1 ||
       ::lstat(path.c_str(), &again) != 0 || !SameFile(judged, again)) {
-    errno = EACCES;
-    return std::nullopt;
+    return ErrnoOr<std::string>::Failure(EACCES);
   }
   return std::string(text.data(), static_cast<std::size_t>(length));
 }
@@ -50,22 +49,18 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::optional<std::string> FollowTrustedLinks(const std::string& path) {
+ErrnoOr<std::string> FollowTrustedLinks(const std::string& path) {
   std::string current = path;
   for (int hop = 0; hop < kMostLinksInARow; ++hop) {
     struct stat link;
     if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
     const std::string folder = DirectoryOf(current);
-    if (!MayFollow(link, folder)) {
-      errno = EACCES;
-      return std::nullopt;
-    }
+    if (!MayFollow(link, folder)) return ErrnoOr<std::string>::Failure(EACCES);
     auto target = ReadJudgedLink(current, link);
-    if (!target) return std::nullopt;
+    if (!target) return target;
     current = !target->empty() && target->front() == '/' ? *target : folder + "/" + *target;
   }
-  errno = ELOOP;
-  return std::nullopt;
+  return ErrnoOr<std::string>::Failure(ELOOP);
 }
 
 }  // namespace corvane::platform::real

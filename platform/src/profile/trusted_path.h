@@ -1,7 +1,8 @@
 // Following symbolic links only where nobody else could have planted them.
 #pragma once
-#include <optional>
 #include <string>
+
+#include "common/errno_or.h"
 
 namespace corvane::platform::real {
 
@@ -10,9 +11,8 @@ namespace corvane::platform::real {
 // writable by nobody but its owner: the rule the kernel's protected_symlinks
 // applies, so another user's link in a shared folder never sends a write or
 // a read elsewhere. A dangling link names its target, which a write then
-// creates. Nothing (errno EACCES, or ELOOP for a chain too long) when a link
-// may not be followed.
-std::optional<std::string> FollowTrustedLinks(const std::string& path);
+// creates. EACCES when a link may not be followed, ELOOP for a chain too long.
+ErrnoOr<std::string> FollowTrustedLinks(const std::string& path);
 
 // The folder part of a path: "." for a bare name, "/" for a file at the root.
 std::string DirectoryOf(const std::string& path);

@@ -1,6 +1,8 @@
 // RegOpenKeyExA, RegQueryValueExA and RegCloseKey on the loaded hives.
 #include "platform/hive_registry.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "registry/small_file.h"
@@ -55,6 +57,15 @@ RegData TextValue(const std::string& text) {
   return RegData{REG_SZ, std::vector<BYTE>(first, first + text.size() + 1)};
 }
 
+// A hive that is there but cannot be read looks to the programs like a
+// registry without its keys ("no default browser"); the terminal they were
+// started from learns why. A missing hive is the usual case and says nothing.
+void ReportUnreadableHive(const std::filesystem::path& file, int error) {
+  if (error == ENOENT || error == ENOTDIR) return;
+  std::fprintf(stderr, "corvane: the registry file %s cannot be read (%s); its keys are left out\n",
+               file.c_str(), std::strerror(error));
+}
+
 }  // namespace
 
 HiveRegistry::HiveRegistry(std::vector<std::filesystem::path> hiveFiles,
@@ -72,11 +83,14 @@ void HiveRegistry::LoadOnce() {
 
 void HiveRegistry::Load() {
   for (const auto& file : hiveFiles_) {
-    if (auto content = registry::ReadSmallFile(file)) {
-      const RegScript script = ParseRegFile(*content);
-      hivesEdited_ = hivesEdited_ || !script.edits.empty();
-      hive_.Apply(script);
+    const auto content = registry::ReadSmallFile(file);
+    if (!content) {
+      ReportUnreadableHive(file, content.error());
+      continue;
     }
+    const RegScript script = ParseRegFile(*content);
+    hivesEdited_ = hivesEdited_ || !script.edits.empty();
+    hive_.Apply(script);
   }
   if (!desktop_ || hive_.Find({RegistryRoot::ClassesRoot, {".html"}})) return;
   const auto command = DesktopBrowserCommand(*desktop_);

@@ -1,24 +1,52 @@
 #include "registry/small_file.h"
 
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace corvane::platform::registry {
+namespace {
 
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kLargestReadableFile) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content(static_cast<std::size_t>(size), '\0');
-  in.read(content.data(), static_cast<std::streamsize>(content.size()));
-  // The file may have shrunk since its size was taken; keep what was read.
-  content.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) return std::nullopt;
-  return content;
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::filesystem::path& path)
+      : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
+  ~ReadOnlyFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+ErrnoOr<std::string> ReadSmallFile(const std::filesystem::path& path) {
+  // O_NONBLOCK: a FIFO planted under the name never holds the reader up.
+  ReadOnlyFile file(path);
+  if (file.fd() < 0) return ErrnoOr<std::string>::Failure(errno);
+  struct stat info;
+  if (::fstat(file.fd(), &info) != 0) return ErrnoOr<std::string>::Failure(errno);
+  if (!S_ISREG(info.st_mode)) return ErrnoOr<std::string>::Failure(EINVAL);
+  if (static_cast<std::uintmax_t>(info.st_size) > kLargestReadableFile)
+    return ErrnoOr<std::string>::Failure(EFBIG);
+  std::string content;
+  char chunk[8192];
+  for (;;) {
+    const ssize_t n = ::read(file.fd(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrnoOr<std::string>::Failure(errno);
+    if (n == 0) return content;
+    // The file may have grown since its size was taken: the limit holds still.
+    if (content.size() + static_cast<std::size_t>(n) > kLargestReadableFile)
+      return ErrnoOr<std::string>::Failure(EFBIG);
+    content.append(chunk, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace corvane::platform::registry

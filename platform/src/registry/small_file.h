@@ -2,8 +2,9 @@
 #pragma once
 #include <filesystem>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "common/errno_or.h"
 
 namespace corvane::platform::registry {
 
@@ -11,8 +12,9 @@ namespace corvane::platform::registry {
 // not such a file and is not read into memory.
 inline constexpr std::uintmax_t kLargestReadableFile = 16u * 1024 * 1024;
 
-// The whole content of a regular file, or none when it is missing, not a
-// regular file, unreadable or larger than the limit.
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& path);
+// The whole content of a regular file, or the errno that kept it: ENOENT
+// when it is missing, EINVAL when it is not a regular file, EFBIG when it is
+// larger than the limit, any other when it cannot be read.
+ErrnoOr<std::string> ReadSmallFile(const std::filesystem::path& path);
 
 }  // namespace corvane::platform::registry
