@@ -1,6 +1,14 @@
 #include "dialup/link_record.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "win32/ras.h"
 
@@ -43,6 +51,30 @@ TEST(LinkRecord, AnAttemptIsOverWhenDisconnectedOrFailed) {
   EXPECT_FALSE(at(RASCS_Connected, 0));
   EXPECT_TRUE(at(RASCS_ConnectDevice, ERROR_LINE_BUSY));
   EXPECT_TRUE(at(RASCS_Disconnected, ERROR_PORT_DISCONNECTED));
+}
+
+// The entry lock says "a connection process lives"; a status query only
+// looks at it, so however often others look, a starting process gets it
+// at the first try, and a second one never does.
+TEST(EntryLock, LookingNeverMakesTheEntryLookTaken) {
+  char folder[] = "/tmp/corvane-entry-lock-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  std::atomic<bool> done{false};
+  std::thread looker([&] {
+    while (!done) corvane::dialup::ConnectionProcessAlive(dir, "Lab");
+  });
+  for (int round = 0; round < 2000; ++round) {
+    int fd = corvane::dialup::HoldEntryLock(dir, "Lab");
+    ASSERT_GE(fd, 0) << "round " << round << ": " << std::strerror(-fd);
+    EXPECT_TRUE(corvane::dialup::ConnectionProcessAlive(dir, "lab"));
+    EXPECT_EQ(corvane::dialup::HoldEntryLock(dir, "LAB"), -EAGAIN);
+    close(fd);
+    EXPECT_FALSE(corvane::dialup::ConnectionProcessAlive(dir, "Lab"));
+  }
+  done = true;
+  looker.join();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

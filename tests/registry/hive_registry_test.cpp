@@ -218,6 +218,23 @@ TEST(MachineRegistry, SaysOnceWhereTheSampleHiveIsWhenNoHiveDefinesAnything) {
   }
 }
 
+// A hive that is there but cannot be read is named on stderr with the
+// reason, and its keys are left out; a missing hive is the usual case and
+// says nothing.
+TEST(HiveRegistry, AHiveThatCannotBeReadIsNamedWithTheReason) {
+  HiveFiles files;
+  const fs::path folder = files.Path("system.reg");
+  fs::create_directory(folder);
+  const fs::path user = files.Write("user.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software]\r\n");
+  HiveRegistry hives({folder, files.Path("missing.reg"), user}, std::nullopt);
+  ::testing::internal::CaptureStderr();
+  const bool nothing = hives.HivesDefineNothing();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(nothing) << "the readable hive still counts";
+  EXPECT_EQ(said, "corvane: the registry file " + folder.string() + " cannot be read (" +
+                      std::strerror(EISDIR) + "); its keys are left out\n");
+}
+
 // A key nested deeper than a registry holds is a line that cannot be read:
 // it is skipped with its values, and the tree never grows deep enough to
 // overflow the stack when it is taken down.

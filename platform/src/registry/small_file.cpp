@@ -32,7 +32,7 @@ ErrnoOr<std::string> ReadSmallFile(const std::filesystem::path& path) {
   if (file.fd() < 0) return ErrnoOr<std::string>::Failure(errno);
   struct stat info;
   if (::fstat(file.fd(), &info) != 0) return ErrnoOr<std::string>::Failure(errno);
-  if (!S_ISREG(info.st_mode)) return ErrnoOr<std::string>::Failure(EINVAL);
+  if (!S_ISREG(info.st_mode)) return ErrnoOr<std::string>::Failure(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
   if (static_cast<std::uintmax_t>(info.st_size) > kLargestReadableFile)
     return ErrnoOr<std::string>::Failure(EFBIG);
   std::string content;

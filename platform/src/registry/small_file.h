@@ -13,7 +13,7 @@ namespace corvane::platform::registry {
 inline constexpr std::uintmax_t kLargestReadableFile = 16u * 1024 * 1024;
 
 // The whole content of a regular file, or the errno that kept it: ENOENT
-// when it is missing, EINVAL when it is not a regular file, EFBIG when it is
+// when it is missing, EISDIR or EINVAL when it is not a regular file, EFBIG when it is
 // larger than the limit, any other when it cannot be read.
 ErrnoOr<std::string> ReadSmallFile(const std::filesystem::path& path);
 
