@@ -3,8 +3,9 @@
 //   1. CPU of the launcher's poll loop (status queries back to back, as the
 //      launcher makes them) during a 5-second modem dial, against a loop of
 //      queries that never wait, in the same run.
-//   2. RasDialA to RASCS_Connected on a direct line, and how long after the
-//      connection process published "connected" the poll loop saw it.
+//   2. RasDialA to RASCS_Connected on a direct line, how long after the
+//      connection process published "connected" the poll loop saw it, and
+//      from the hang-up until the connection process has ended.
 //   3. Throughput of a download over the link, and the connection process's
 //      CPU per MiB moved.
 //   4. A device that greets its line and glues its first reply to the
@@ -168,7 +169,7 @@ void DialTimes(Bench& bench) {
   constexpr int kDials = 20;
   PtyLine line;
   bench.AddEntry("Direct", line.slavePath());
-  std::vector<double> toConnected, seenAfter;
+  std::vector<double> toConnected, seenAfter, downAfter;
   for (int i = 0; i < kDials; ++i) {
     std::int64_t start = MonotonicNs();
     HRASCONN handle = Dial("Direct");
@@ -179,8 +180,10 @@ void DialTimes(Bench& bench) {
       toConnected.push_back(static_cast<double>(seen - start) / 1e6);
       seenAfter.push_back(static_cast<double>(seen - record->changedNs) / 1e6);
     }
+    std::int64_t hangUp = MonotonicNs();
     RasHangUpA(handle);
     HangUpEntry("Direct", 3000);
+    if (f.connected) downAfter.push_back(static_cast<double>(MonotonicNs() - hangUp) / 1e6);
   }
   auto report = [](const char* what, std::vector<double> v, const char* goal) {
     if (v.empty()) {
@@ -194,6 +197,7 @@ void DialTimes(Bench& bench) {
   std::printf("2. direct line, no modem\n");
   report("RasDialA to connected seen by the loop", toConnected, "");
   report("link up (published) to seen by the loop", seenAfter, "   goal: under 20 ms");
+  report("hang-up to the connection process's end", downAfter, "");
 }
 
 void Throughput(Bench& bench) {
