@@ -72,8 +72,8 @@ std::vector<LinkRecord> ReadAllRecords(const std::string& dir);
 // negative errno (-EAGAIN: another process holds it).
 int HoldEntryLock(const std::string& dir, const std::string& entryName);
 
-// True while a connection process holds the entry's lock file. Never takes
-// the lock, even for an instant.
+// True while a connection process holds the entry's lock file. Looking
+// never makes a starting connection process find the entry taken.
 bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName);
 
 std::int64_t MonotonicNs();
