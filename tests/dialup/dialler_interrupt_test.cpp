@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
 #include "link_fixture.h"
 
 namespace corvane::dialup::testing {
@@ -91,6 +95,25 @@ TEST_F(DiallerInterrupt, CorvaneDialUpHangsUpItsOwnAttemptOnEachSignal) {
 
 // corvane-dial up joins an attempt that a launcher started; interrupting
 // corvane-dial must not end the launcher's attempt.
+// The signals waiting for process `pid` (its own and its thread group's), as
+// a mask with bit N-1 for signal N; nullopt when it cannot be read.
+std::optional<std::uint64_t> PendingSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::uint64_t pending = 0;
+  int found = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      pending |= std::stoull(line.substr(7), nullptr, 16);
+      ++found;
+    }
+  }
+  if (found != 2) return std::nullopt;
+  return pending;
+}
+
+// The other dialler's connection process is stopped while the interrupted
+// dialler ends, so a signal sent to it would still be waiting when that
+// dialler's exit is seen: the exit is the sentinel, no time is guessed.
 TEST_F(DiallerInterrupt, AnAttemptAnotherDiallerStartedIsLeftAlone) {
   testbed::FakeModem silent(Line().master(), "");
   AddEntry("Device", Line().slavePath(), "phone=5551234\n");
@@ -99,9 +122,16 @@ TEST_F(DiallerInterrupt, AnAttemptAnotherDiallerStartedIsLeftAlone) {
   ASSERT_NE(handle, nullptr);
   Background dial({ProgramBeside("corvane-dial"), "up", "Device"});
   ASSERT_TRUE(dial.WaitFor("Device: dialling")) << dial.output();
+  auto record = Record("Device");
+  ASSERT_TRUE(record && record->pid > 0);
+  ASSERT_EQ(kill(record->pid, SIGSTOP), 0);
   dial.Signal(SIGINT);
   dial.Wait();
-  EXPECT_FALSE(WaitUntilDown("Device", 500)) << "another dialler's attempt was hung up";
+  const auto pending = PendingSignals(record->pid);
+  kill(record->pid, SIGCONT);
+  ASSERT_TRUE(pending) << "cannot read the connection process's status";
+  const std::uint64_t hangUps = (1u << (SIGTERM - 1)) | (1u << (SIGINT - 1)) | (1u << (SIGHUP - 1));
+  EXPECT_EQ(*pending & hangUps, 0u) << "another dialler's attempt was hung up";
   EXPECT_EQ(Status(handle).dwError, 0u);
   RasHangUpA(handle);
   EXPECT_TRUE(WaitUntilDown("Device"));
