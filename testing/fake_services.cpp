@@ -127,9 +127,9 @@ void FakeRegistry::AddKey(const std::string& keyPath) {
   keys_[path];
 }
 
-void FakeRegistry::Set(const std::string& keyPath, const std::string& valueName, const std::string& data) {
+void FakeRegistry::Set(const std::string& keyPath, const std::string& valueName, const Value& value) {
   AddKey(keyPath);
-  keys_[Lower(keyPath)][Lower(valueName)] = data;
+  keys_[Lower(keyPath)].insert_or_assign(Lower(valueName), value);
 }
 
 LONG FakeRegistry::OpenKey(HKEY root, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
@@ -153,8 +153,9 @@ LONG FakeRegistry::QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE d
   const auto& values = keys_[found->second];
   auto value = values.find(Lower(valueName ? valueName : ""));
   if (value == values.end()) return ERROR_FILE_NOT_FOUND;
-  DWORD needed = static_cast<DWORD>(value->second.size() + 1);
-  if (type) *type = REG_SZ;
+  const std::string& bytes = value->second.bytes;
+  DWORD needed = static_cast<DWORD>(bytes.size());
+  if (type) *type = value->second.type;
   if (!data) {
     if (size) *size = needed;
     return ERROR_SUCCESS;
@@ -164,7 +165,7 @@ LONG FakeRegistry::QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE d
     *size = needed;
     return ERROR_MORE_DATA;
   }
-  std::memcpy(data, value->second.c_str(), needed);
+  std::memcpy(data, bytes.data(), needed);
   *size = needed;
   return ERROR_SUCCESS;
 }

@@ -82,10 +82,19 @@ class FakeThreadLocale : public corvane::platform::ThreadLocale {
   LCID lcid_;
 };
 
-// A registry of string values: Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile").
+// A registry of values: Set("HKEY_CLASSES_ROOT\\.html", "", "htmlfile").
 class FakeRegistry : public corvane::platform::Registry {
  public:
-  void Set(const std::string& keyPath, const std::string& valueName, const std::string& data);
+  // A value as stored: its type and its bytes. Text is a REG_SZ that holds
+  // its terminator, as regedit stores "text".
+  struct Value {
+    Value(const char* text) : Value(std::string(text)) {}
+    Value(const std::string& text) : type(REG_SZ), bytes(text + '\0') {}
+    Value(DWORD valueType, std::string valueBytes) : type(valueType), bytes(std::move(valueBytes)) {}
+    DWORD type;
+    std::string bytes;
+  };
+  void Set(const std::string& keyPath, const std::string& valueName, const Value& value);
   void AddKey(const std::string& keyPath);
 
   LONG OpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) override;
@@ -93,7 +102,7 @@ class FakeRegistry : public corvane::platform::Registry {
   LONG CloseKey(HKEY key) override;
 
  private:
-  std::map<std::string, std::map<std::string, std::string>> keys_;  // lower-case paths and names
+  std::map<std::string, std::map<std::string, Value>> keys_;  // lower-case paths and names
   std::map<HKEY, std::string> open_;
   std::uintptr_t nextHandle_ = 0x1000;
 };

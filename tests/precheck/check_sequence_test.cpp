@@ -1,19 +1,12 @@
-// readyscan's check sequence, path by path, on a hive file per case.
-#include <fstream>
-#include <sstream>
-
+// readyscan's check sequence, path by path, on a registry filled per case.
 #include "precheck_fixture.h"
 #include "shared/browser_lookup.h"
 
 namespace corvane::testing {
 namespace {
 
-// Every check passes on the sample hive; OK starts the setup program.
-TEST_F(PrecheckSequenceTest, TheSampleHivePassesEveryCheckAndOkStartsSetup) {
-  std::ifstream sample(CORVANE_SAMPLE_HIVE, std::ios::binary);
-  std::ostringstream text;
-  text << sample.rdbuf();
-  UseHiveText(text.str());
+// Every check passes; the focus starts on OK, and OK starts the setup program.
+TEST_F(PrecheckSequenceTest, AMachineThatPassesEveryCheckStartsSetupOnOk) {
   script.InDialog(IDD_INSTALL_DIALOG, {user::Check([](const script::ScriptedDialog& dialog) {
                                          EXPECT_EQ(dialog.Focus(), IDOK);
                                        }),
@@ -30,13 +23,13 @@ TEST_F(PrecheckSequenceTest, AnyOtherVersionEndsAfterTheWindows95Box) {
     const char* what;
     Machine machine;
   } cases[] = {
-      {"a later release", {.version = "\"Version\"=\"Windows 98\""}},
-      {"lower case", {.version = "\"Version\"=\"windows 95\""}},
-      {"trailing blank", {.version = "\"Version\"=\"Windows 95 \""}},
+      {"a later release", {.version = "Windows 98"}},
+      {"lower case", {.version = "windows 95"}},
+      {"trailing blank", {.version = "Windows 95 "}},
       {"no Version value", {.version = std::nullopt}},
       {"no version key", {.versionKey = false}},
-      {"too long for the buffer", {.version = "\"Version\"=\"Windows 95" + std::string(300, ' ') + "\""}},
-      {"not text", {.version = "\"Version\"=dword:00000095"}},
+      {"too long for the buffer", {.version = "Windows 95" + std::string(300, ' ')}},
+      {"not text", {.version = Machine::Value(REG_DWORD, std::string("\x95\0\0\0", 4))}},
   };
   for (const auto& c : cases) {
     UseMachine(c.machine);
@@ -55,12 +48,12 @@ TEST_F(PrecheckSequenceTest, EnglishSystemsTestDialUpNetworkingInTheRegistry) {
   } cases[] = {
       {"description found", 0x0409, {}, true},
       {"British English", 0x0809, {}, true},
-      {"the Microsoft description", 0x0C09, {.description = "\"Description\"=\"Microsoft Dial-Up Networking\""}, true},
+      {"the Microsoft description", 0x0C09, {.description = "Microsoft Dial-Up Networking"}, true},
       {"key without a description", 0x0409, {.description = std::nullopt}, true},
-      {"description too long to read", 0x0409, {.description = "\"Description\"=\"" + std::string(300, 'D') + "\""}, true},
+      {"description too long to read", 0x0409, {.description = std::string(300, 'D')}, true},
       {"no NetworkProvider key", 0x0409, {.dialUpKey = false}, false},
-      {"one letter in another case", 0x0809, {.description = "\"Description\"=\"Dial-up Networking\""}, false},
-      {"empty description", 0x0409, {.description = "\"Description\"=\"\""}, false},
+      {"one letter in another case", 0x0809, {.description = "Dial-up Networking"}, false},
+      {"empty description", 0x0409, {.description = ""}, false},
   };
   for (const auto& c : cases) {
     UseMachine(c.machine);
@@ -133,7 +126,7 @@ TEST_F(PrecheckSequenceTest, OkOnBothWarningsGoesOnToTheMainDialogInOrder) {
 // Each way the browser walk can fail brings the warning; a command of 300
 // characters does not, though the launcher's lookup finds no browser in it.
 TEST_F(PrecheckSequenceTest, TheBrowserTestOnlyAsksWhetherTheCommandExists) {
-  const std::string longCommand = "@=\"/usr/bin/" + std::string(288, 'b') + " %1\"";
+  const std::string longCommand = "/usr/bin/" + std::string(288, 'b') + " %1";
   const struct {
     const char* what;
     Machine machine;
@@ -146,7 +139,7 @@ TEST_F(PrecheckSequenceTest, TheBrowserTestOnlyAsksWhetherTheCommandExists) {
       {"class name too long for the buffer", {.className = std::string(300, 'c')}, true},
       {"class name in another case", {.className = "HTMLFile"}, false},
       {"command of 300 characters", {.command = longCommand}, false},
-      {"empty command", {.command = "@=\"\""}, false},
+      {"empty command", {.command = ""}, false},
   };
   for (const auto& c : cases) {
     UseMachine(c.machine);

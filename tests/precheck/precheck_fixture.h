@@ -1,6 +1,7 @@
-// readyscan run against a scripted user and the real registry on a hive file
-// written for each case; the thread locale and, unless a test wants the real
-// one, the program starter are fakes.
+// readyscan run against a scripted user and a fake registry filled for each
+// case; the thread locale and, unless a test wants the real one, the program
+// starter are fakes too. The same tests run on Linux and, built for Windows,
+// under Wine.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,53 +14,48 @@
 #include "framework/app.h"
 #include "framework/script_window_system.h"
 #include "precheck/install_app.h"
-#include "platform/hive_registry.h"
 #include "precheck/resource_ids.h"
 #include "precheck/resources.h"
-#include "temp_dir.h"
 
 namespace corvane::testing {
 
 using script::UserScript;
 namespace user = script::user;
 
-// The registry of a machine, as .reg sections; each member is one line or
-// section, and false or std::nullopt leaves it out. The defaults pass every
-// check.
+// The registry of a machine as readyscan reads it; false or std::nullopt
+// leaves a key or value out. The defaults pass every check.
 struct Machine {
+  using Value = FakeRegistry::Value;
   bool versionKey = true;
-  std::optional<std::string> version = "\"Version\"=\"Windows 95\"";
+  std::optional<Value> version = "Windows 95";
   bool dialUpKey = true;
-  std::optional<std::string> description = "\"Description\"=\"Dial-Up Networking\"";
+  std::optional<Value> description = "Dial-Up Networking";
   bool slipKey = true;
   bool htmlKey = true;
   bool htmlNamesClass = true;  // .html's default value names the class
   std::string className = "htmlfile";
   bool commandKey = true;
-  std::optional<std::string> command = "@=\"\\\"/usr/bin/browser\\\" \\\"%1\\\"\"";
+  std::optional<Value> command = "\"/usr/bin/browser\" \"%1\"";
 
-  std::string HiveText() const {
-    std::string text = "REGEDIT4\r\n\r\n";
-    if (versionKey) {
-      text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n";
-      if (version) text += *version + "\r\n";
-    }
-    const std::string remoteAccess = "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess";
-    if (dialUpKey) {
-      text += remoteAccess + "\\NetworkProvider]\r\n";
-      if (description) text += *description + "\r\n";
-    }
-    if (slipKey) text += remoteAccess + "\\Authentication\\SMM_Files\\SLIP]\r\n";
-    if (htmlKey) {
-      text += "[HKEY_CLASSES_ROOT\\.html]\r\n";
-      if (htmlNamesClass) text += "@=\"" + className + "\"\r\n";
-    }
-    text += "[HKEY_CLASSES_ROOT\\" + className + "]\r\n";
-    if (commandKey) {
-      text += "[HKEY_CLASSES_ROOT\\" + className + "\\shell\\open\\command]\r\n";
-      if (command) text += *command + "\r\n";
-    }
-    return text;
+  void Fill(FakeRegistry& registry) const {
+    const std::string version95 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    const std::string remoteAccess = "HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess";
+    const std::string classes = "HKEY_CLASSES_ROOT\\";
+    AddKey(registry, versionKey, version95, "Version", version);
+    AddKey(registry, dialUpKey, remoteAccess + "\\NetworkProvider", "Description", description);
+    AddKey(registry, slipKey, remoteAccess + "\\Authentication\\SMM_Files\\SLIP", "", std::nullopt);
+    AddKey(registry, htmlKey, classes + ".html", "",
+           htmlNamesClass ? std::optional<Value>(className) : std::nullopt);
+    registry.AddKey(classes + className);
+    AddKey(registry, commandKey, classes + className + "\\shell\\open\\command", "", command);
+  }
+
+ private:
+  static void AddKey(FakeRegistry& registry, bool present, const std::string& key, const std::string& name,
+                     const std::optional<Value>& value) {
+    if (!present) return;
+    registry.AddKey(key);
+    if (value) registry.Set(key, name, *value);
   }
 };
 
@@ -86,14 +82,12 @@ class PrecheckTest : public ::testing::Test {
     UseMachine(Machine());
     UseLocale(0x0409);
   }
-  // Writes the machine's hive and puts the registry on it, with no desktop,
-  // so the browser check sees only the hive.
-  void UseMachine(const Machine& machine) { UseHiveText(machine.HiveText()); }
-  void UseHiveText(const std::string& text) {
+  // Puts the registry of this machine in force, in place of the last one.
+  void UseMachine(const Machine& machine) {
     useRegistry.reset();
-    dir.Write("registry.reg", text);
-    registry.emplace(std::vector<std::filesystem::path>{dir.File("registry.reg")}, std::nullopt);
-    useRegistry.emplace(*registry);
+    registry = FakeRegistry();
+    machine.Fill(registry);
+    useRegistry.emplace(registry);
   }
 
   void UseLocale(LCID lcid) {
@@ -127,8 +121,7 @@ class PrecheckTest : public ::testing::Test {
   }
 
   res::ScopedModule resources{PrecheckResources()};
-  TempDir dir;
-  std::optional<corvane::platform::HiveRegistry> registry;
+  FakeRegistry registry;
   std::optional<corvane::platform::ScopedService<corvane::platform::Registry>> useRegistry;
   std::optional<FakeThreadLocale> locale;
   std::optional<corvane::platform::ScopedService<corvane::platform::ThreadLocale>> useLocale;

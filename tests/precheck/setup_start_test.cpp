@@ -4,6 +4,7 @@
 
 #include "file_wait.h"
 #include "precheck_fixture.h"
+#include "temp_dir.h"
 
 namespace corvane::testing {
 namespace {
