@@ -1,12 +1,13 @@
-// dialgate.exe under Wine, as a person uses it: windows found by their
-// titles, keys through XTest, results read from the files it writes. The
-// keys are the system's own dialog keys (Tab, Space, Enter, Escape), so the
+// dialgate.exe and readyscan.exe under Wine, as a person uses them: windows
+// found by their titles, keys through XTest, results read from the files they
+// write and the programs they start. The keys are the system's own dialog keys (Tab, Space, Enter, Escape), so the
 // journeys also check that the system gives the rules the framework expects.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "gui_session.h"
 #include "program_run.h"
@@ -29,13 +30,24 @@ class WineJourneyTest : public GuiTest {
 
   // Runs a Windows program under Wine in the work folder, through a script of
   // its own (ProgramRun starts one file with no arguments).
-  std::unique_ptr<ProgramRun> RunUnderWine(const std::string& program, const std::string& arguments = "") {
+  // `extra` is set on top of the journeys' environment.
+  std::unique_ptr<ProgramRun> RunUnderWine(const std::string& program, const std::string& arguments = "",
+                                           const std::map<std::string, std::string>& extra = {}) {
     const std::filesystem::path script =
         folder_.Write("run-" + std::to_string(runs_++) + ".sh",
                       "#!/bin/sh\nexec '" WINE_RUN "' '" + program + "' " + arguments + "\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-    return std::make_unique<ProgramRun>(script, folder_.Path(), Environment());
+    std::map<std::string, std::string> environment = Environment();
+    for (const auto& [name, value] : extra) environment[name] = value;
+    return std::make_unique<ProgramRun>(script, folder_.Path(), environment);
   }
+
+  // The product's setup program where readyscan starts it, and whether it ran.
+  void PlaceSetupProgram() {
+    std::filesystem::create_directories(folder_.File("install/disk1"));
+    std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
+  }
+  bool SetupStarted() const { return folder_.Exists("setup-started.txt"); }
 
   // Writes keys into the prefix's registry with Wine's regedit.
   void Regedit(const std::string& regText) {
@@ -84,6 +96,10 @@ constexpr const char* kWindows95 =
     "\"Version\"=\"Windows 95\"\r\n\r\n"
     "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider]\r\n"
     "\"Description\"=\"Dial-Up Networking\"\r\n";
+
+constexpr const char* kSlip =
+    "\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\"
+    "SMM_Files\\SLIP]\r\n";
 
 // Without a registered browser the warning comes first; Cancel (Escape) ends
 // the program with exit status 1.
@@ -138,16 +154,13 @@ TEST_F(WineJourneyTest, TheDeviceUrlDialogRefusesANameAndStoresAnAddress) {
 // and a browser, as keys written with Wine's regedit. OK starts the setup
 // program of the folder readyscan runs in.
 TEST_F(WineJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupProgram) {
-  Regedit(std::string(kBrowser) + kWindows95 +
-          "\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\"
-          "SMM_Files\\SLIP]\r\n");
-  std::filesystem::create_directories(folder_.File("install/disk1"));
-  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
+  Regedit(std::string(kBrowser) + kWindows95 + kSlip);
+  PlaceSetupProgram();
   auto readyscan = RunUnderWine(READYSCAN_EXE);
   ASSERT_TRUE(WaitForWindow("Corvane Install")) << "readyscan's main dialog did not appear";
   User().Key(XK_Return);
   EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "Enter did not end readyscan";
-  EXPECT_TRUE(PumpUntil([&] { return std::filesystem::exists(folder_.File("setup-started.txt")); }, 20s))
+  EXPECT_TRUE(PumpUntil([&] { return SetupStarted(); }, 20s))
       << "the setup program was not started";
 }
 
@@ -157,14 +170,13 @@ TEST_F(WineJourneyTest, ReadyscanWithoutSlipWarnsAndExitEndsItWithOne) {
   Regedit(std::string(kBrowser) + kWindows95 +
           "\r\n[-HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\"
           "Authentication\\SMM_Files\\SLIP]\r\n");
-  std::filesystem::create_directories(folder_.File("install/disk1"));
-  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
+  PlaceSetupProgram();
   auto readyscan = RunUnderWine(READYSCAN_EXE);
   ASSERT_TRUE(WaitForWindow("Corvane")) << "no warning about SLIP support";
   EXPECT_FALSE(User().FindWindow("Corvane Install")) << "the main dialog came before the warning";
   User().Key(XK_Escape);
   EXPECT_EQ(readyscan->WaitForExit(20s), std::optional<int>(1));
-  EXPECT_FALSE(std::filesystem::exists(folder_.File("setup-started.txt")));
+  EXPECT_FALSE(SetupStarted());
 }
 
 // A system that says it is no Windows 95 gets readyscan's message, and OK
@@ -173,14 +185,13 @@ TEST_F(WineJourneyTest, ReadyscanOnAnotherWindowsSaysSoAndEnds) {
   Regedit(std::string(kBrowser) + kWindows95 +
           "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\r\n"
           "\"Version\"=\"Windows 98\"\r\n");
-  std::filesystem::create_directories(folder_.File("install/disk1"));
-  std::filesystem::copy_file(SETUP_MARKER_EXE, folder_.File("install/disk1/Setup.exe"));
+  PlaceSetupProgram();
   auto readyscan = RunUnderWine(READYSCAN_EXE);
   ASSERT_TRUE(WaitForWindow("Corvane")) << "no message about the system version";
   User().Key(XK_Return);
   EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "OK did not end readyscan";
   EXPECT_FALSE(User().FindWindow("Corvane Install"));
-  EXPECT_FALSE(std::filesystem::exists(folder_.File("setup-started.txt")));
+  EXPECT_FALSE(SetupStarted());
 }
 
 // The dial as far as Wine's dial-up service goes: OK closes the main window
@@ -201,6 +212,79 @@ TEST_F(WineJourneyTest, OkDialsAndTheWaitingWindowShowsWhileTheLauncherPolls) {
   EXPECT_GT(box.width, 2 * box.height);
   EXPECT_TRUE(dialgate->Running()) << "the launcher did not wait for the dial";
   EndWine();
+}
+
+// An English system without Dial-Up Networking gets readyscan's message, and
+// OK on it ends readyscan before the other checks and the main dialog.
+TEST_F(WineJourneyTest, ReadyscanWithoutDialUpNetworkingSaysSoAndEnds) {
+  Regedit(std::string(kBrowser) + kWindows95 + kSlip +
+          "\r\n[-HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider]\r\n");
+  PlaceSetupProgram();
+  auto readyscan = RunUnderWine(READYSCAN_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no message about Dial-Up Networking";
+  User().Key(XK_Return);
+  EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "OK did not end readyscan";
+  EXPECT_FALSE(SetupStarted());
+}
+
+// Without a registered browser readyscan warns; OK goes on to the main
+// dialog, whose Cancel (Escape) ends it with nothing started.
+TEST_F(WineJourneyTest, ReadyscanWithoutABrowserWarnsAndOkGoesOnToTheMainDialog) {
+  Regedit(std::string(kNoBrowser) + kWindows95 + kSlip);
+  PlaceSetupProgram();
+  auto readyscan = RunUnderWine(READYSCAN_EXE);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no warning about the browser";
+  EXPECT_FALSE(User().FindWindow("Corvane Install")) << "the main dialog came before the warning";
+  User().Key(XK_Return);
+  ASSERT_TRUE(WaitForWindow("Corvane Install", 20s)) << "OK on the warning did not go on to the main dialog";
+  User().Key(XK_Escape);
+  EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "Cancel did not end readyscan";
+  EXPECT_FALSE(SetupStarted());
+}
+
+// OK with no setup program where readyscan looks for it: a message says it
+// cannot be started, and OK on it ends readyscan. Both a missing folder and a
+// folder without Setup.exe.
+TEST_F(WineJourneyTest, ReadyscanWithoutTheSetupProgramSaysSoAndEnds) {
+  Regedit(std::string(kBrowser) + kWindows95 + kSlip);
+  for (const bool folderExists : {false, true}) {
+    SCOPED_TRACE(folderExists ? "install\\disk1 without Setup.exe" : "no install folder");
+    if (folderExists) std::filesystem::create_directories(folder_.File("install/disk1"));
+    auto readyscan = RunUnderWine(READYSCAN_EXE);
+    ASSERT_TRUE(WaitForWindow("Corvane Install")) << "readyscan's main dialog did not appear";
+    User().Key(XK_Return);
+    ASSERT_TRUE(WaitForWindow("Corvane", 20s)) << "no message about the setup program";
+    User().Key(XK_Return);
+    EXPECT_TRUE(readyscan->WaitForExit(20s).has_value()) << "OK on the message did not end readyscan";
+  }
+}
+
+// A German system: Wine takes the thread locale from LANG (the German locale
+// is compiled for the test and found through LOCPATH). readyscan asks about
+// Dial-Up Networking though it is installed: Yes (Enter, the default) goes on
+// to the main dialog; No ends readyscan.
+TEST_F(WineJourneyTest, ReadyscanOnAGermanSystemAsksAboutDialUpNetworking) {
+  const std::filesystem::path locales = folder_.File("locales");
+  std::filesystem::create_directories(locales);
+  const std::string compile = "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "'";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << "could not compile the German locale (package locales)";
+  Regedit(std::string(kBrowser) + kWindows95 + kSlip);
+  PlaceSetupProgram();
+  const std::map<std::string, std::string> german = {{"LANG", "de_DE.UTF-8"}, {"LOCPATH", locales.string()}};
+
+  auto yes = RunUnderWine(READYSCAN_EXE, "", german);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no question about Dial-Up Networking";
+  User().Key(XK_Return);
+  ASSERT_TRUE(WaitForWindow("Corvane Install", 20s)) << "Yes did not go on to the main dialog";
+  User().Key(XK_Escape);
+  EXPECT_TRUE(yes->WaitForExit(20s).has_value()) << "Cancel did not end readyscan";
+
+  auto no = RunUnderWine(READYSCAN_EXE, "", german);
+  ASSERT_TRUE(WaitForWindow("Corvane")) << "no question about Dial-Up Networking";
+  User().Key(XK_Tab);  // from Yes to No
+  User().Key(XK_space);
+  EXPECT_TRUE(no->WaitForExit(20s).has_value()) << "No did not end readyscan";
+  EXPECT_FALSE(SetupStarted());
 }
 
 }  // namespace
