@@ -1,5 +1,7 @@
 #include "link_testbed.h"
 
+#include "child_output.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -60,36 +62,25 @@ const std::string& UnavailableReason() {
 }
 
 int Run(const std::vector<std::string>& argv, std::string* output, int timeoutSeconds) {
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out[1]);
+  const corvane::testing::ChildWithOutput child = corvane::testing::StartWithOutput(argv);
+  if (child.pid < 0) return -1;
   std::string text;
   std::int64_t deadline = MonotonicNs() + std::int64_t{timeoutSeconds} * 1000000000;
   for (;;) {
     int left = static_cast<int>((deadline - MonotonicNs()) / 1000000);
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{child.output, POLLIN, 0};
     if (left <= 0 || poll(&p, 1, left) <= 0) {
-      kill(pid, SIGKILL);
+      kill(child.pid, SIGKILL);
       break;
     }
     char buffer[4096];
-    ssize_t n = read(out[0], buffer, sizeof buffer);
+    ssize_t n = read(child.output, buffer, sizeof buffer);
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  close(out[0]);
+  close(child.output);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(child.pid, &status, 0);
   if (output) *output = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -267,14 +258,7 @@ Device::Device(const NetNamespace& ns, int masterFd, const std::string& address,
     RunDevice(ns.path(), masterFd, address, peer, pages, greeting, ready[1]);
   }
   close(ready[1]);
-  std::string word;
-  char buffer[256];
-  pollfd p{ready[0], POLLIN, 0};
-  while (word.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-    ssize_t n = read(ready[0], buffer, sizeof buffer);
-    if (n <= 0) break;
-    word.append(buffer, static_cast<std::size_t>(n));
-  }
+  const std::string word = corvane::testing::ReadFirstLine(ready[0], 10000);
   close(ready[0]);
   if (word != "ready\n") {
     kill(pid_, SIGKILL);

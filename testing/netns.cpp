@@ -1,5 +1,7 @@
 #include "netns.h"
 
+#include "child_output.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -87,31 +89,13 @@ void Require(const CommandResult& result, const std::vector<std::string>& argv) 
 }  // namespace
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
-  int out[2];
-  if (argv.empty() || pipe2(out, O_CLOEXEC) != 0) return {};
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(out[0]);
-    close(out[1]);
-    return {};
-  }
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    const std::string why = "cannot run " + argv[0] + ": " + std::strerror(errno) + "\n";
-    WriteAll(STDERR_FILENO, why);
-    _exit(127);
-  }
-  close(out[1]);
+  const testing::ChildWithOutput child = testing::StartWithOutput(argv);
+  if (child.pid < 0) return {};
   CommandResult result;
-  result.output = ReadAll(out[0]);
-  close(out[0]);
+  result.output = ReadAll(child.output);
+  close(child.output);
   bool exited = false;
-  result.status = WaitFor(pid, exited);
+  result.status = WaitFor(child.pid, exited);
   return result;
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_output.h"
 #include "link_fixture.h"
 
 namespace corvane::dialup::testing {
@@ -20,20 +21,9 @@ namespace {
 class Background {
  public:
   explicit Background(const std::vector<std::string>& argv) {
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      dup2(out[1], STDERR_FILENO);
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(out[1]);
-    out_ = out[0];
+    const corvane::testing::ChildWithOutput child = corvane::testing::StartWithOutput(argv);
+    pid_ = child.pid;
+    out_ = child.output;
   }
   ~Background() {
     if (pid_ > 0) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <sstream>
 
+#include "child_output.h"
 #include "ci_policy.h"
 #include "file_wait.h"
 #include "netns.h"
@@ -159,14 +160,7 @@ class LauncherInTerminal : public ::testing::Test {
       _exit(127);
     }
     close(out[1]);
-    std::string said;
-    char buffer[256];
-    pollfd ready{out[0], POLLIN, 0};
-    while (said.find('\n') == std::string::npos && poll(&ready, 1, 10000) > 0) {
-      ssize_t n = read(out[0], buffer, sizeof buffer);
-      if (n <= 0) break;
-      said.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::string said = corvane::testing::ReadFirstLine(out[0], 10000);
     close(out[0]);
     if (said.rfind("ready ", 0) != 0) return {};
     return said.substr(6, said.find('\n') - 6);
