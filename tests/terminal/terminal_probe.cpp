@@ -167,14 +167,21 @@ int RunMessageBoxes(ui::WindowSystem& ws) {
   return 0;
 }
 
-// A modeless window that must stay on screen while the program is busy
-// and reads no input, then goes away.
-int RunWaiting(ui::WindowSystem& ws, const res::ResourceModule& module) {
-  LoggingHost host;
+// The module's second window, modeless and centred, reporting to `host`.
+std::unique_ptr<ui::NativeDialog> ShowModelessCentred(ui::WindowSystem& ws, const res::ResourceModule& module,
+                                                      LoggingHost& host) {
   std::unique_ptr<ui::NativeDialog> window = ws.CreateDialogWindow(module.dialogs[1], module, host);
   host.window = window.get();
   Centre(ws, *window);
   window->Show();
+  return window;
+}
+
+// A modeless window that must stay on screen while the program is busy
+// and reads no input, then goes away.
+int RunWaiting(ui::WindowSystem& ws, const res::ResourceModule& module) {
+  LoggingHost host;
+  std::unique_ptr<ui::NativeDialog> window = ShowModelessCentred(ws, module, host);
   Log("shown");
   WaitForGate("close", &ws);
   window.reset();
@@ -188,10 +195,7 @@ int RunWaiting(ui::WindowSystem& ws, const res::ResourceModule& module) {
 // program it started write to standard error; then a Yes/No box.
 int RunBusyThenBox(ui::WindowSystem& ws, const res::ResourceModule& module) {
   LoggingHost host;
-  std::unique_ptr<ui::NativeDialog> window = ws.CreateDialogWindow(module.dialogs[1], module, host);
-  host.window = window.get();
-  Centre(ws, *window);
-  window->Show();
+  std::unique_ptr<ui::NativeDialog> window = ShowModelessCentred(ws, module, host);
   std::fprintf(stderr, "from the probe\n");
   if (std::system("echo 'from a program it started' >&2") != 0) Log("no shell");
   Log("shown");
