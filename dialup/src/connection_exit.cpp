@@ -2,22 +2,17 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
 #include "dialup/link_record.h"
+#include "dialup/record_folder_watch.h"
 
 namespace corvane::dialup {
 namespace {
-
-// Where neither a pidfd nor inotify can be had, the lock is looked at this
-// often while waiting.
-constexpr int kFallbackIntervalMs = 5;
 
 // Through syscall(): glibc wraps these only from 2.36 on.
 int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
@@ -75,31 +70,11 @@ bool ConnectionExit::WaitUntilGone(int waitMs) {
 
 // Kernels before 5.3 have no pidfd (and some sandboxes refuse it): the
 // process's end shows as the close of its lock file, which inotify reports
-// on the folder. Without inotify either (its per-user limit reached) the
-// lock is looked at on an interval.
+// on the folder.
 bool ConnectionExit::WaitForLockRelease(int waitMs) {
-  std::int64_t deadline = MonotonicNs() + std::int64_t{waitMs} * 1000000;
-  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch >= 0 && inotify_add_watch(watch, dir_.c_str(), IN_CLOSE_WRITE | IN_DELETE) < 0) {
-    close(watch);
-    watch = -1;
-  }
-  bool released = false;
-  for (;;) {
-    if (!ConnectionProcessAlive(dir_, entry_)) {
-      released = true;
-      break;
-    }
-    if (MillisecondsUntil(deadline) == 0) break;
-    if (watch >= 0) {
-      PollReadable(watch, deadline);
-      char buffer[4096];
-      while (read(watch, buffer, sizeof buffer) > 0) {
-      }
-    } else {
-      poll(nullptr, 0, std::min(kFallbackIntervalMs, MillisecondsUntil(deadline)));
-    }
-  }
+  const int watch = WatchRecordFolder(dir_);
+  const bool released = WaitInRecordFolder(watch, MonotonicNs() + std::int64_t{waitMs} * 1000000,
+                                           [&] { return !ConnectionProcessAlive(dir_, entry_); });
   if (watch >= 0) close(watch);
   return released;
 }

@@ -4,11 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "dialup/interrupt_hangup.h"
 #include "dialup/phonebook.h"
 #include "dialup/readiness_word.h"
+#include "dialup/record_folder_watch.h"
 #include "install_layout/install_layout.h"
 #include "win32/ras.h"
 
@@ -42,26 +41,6 @@ constexpr int kSharedLinkTimeoutMs = 1000;
 // After SIGKILL the kernel ends the process at once; this is room for it to
 // let go of its interface and line on a loaded machine.
 constexpr int kKilledExitMs = 1000;
-
-// Where inotify cannot be had (the per-user instance limit is reached),
-// waits for a record are checked at this interval instead.
-constexpr int kNoWatchIntervalMs = 10;
-
-int WatchDirectory(const std::string& dir) {
-  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd >= 0 && inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE) < 0) {
-    close(fd);
-    fd = -1;
-  }
-  return fd;
-}
-
-void Drain(int fd) {
-  if (fd < 0) return;
-  alignas(inotify_event) char buffer[4096];
-  while (read(fd, buffer, sizeof buffer) > 0) {
-  }
-}
 
 bool IsLive(const std::string& dir, const LinkRecord& r) {
   return !IsFinished(r) && ConnectionProcessAlive(dir, r.entry);
@@ -272,20 +251,12 @@ std::string ReadReadinessLine(int fd) {
 // as soon as its line is open. Waits on the folder's watch for the record,
 // and gives up as soon as that process has let the entry go without one.
 std::optional<LiveLink> WaitForSharedLink(const std::string& dir, const std::string& entry, int watch) {
-  std::int64_t deadline = MonotonicNs() + std::int64_t{kSharedLinkTimeoutMs} * 1000000;
-  for (;;) {
-    Drain(watch);
-    auto r = ReadRecord(dir, entry);
-    if (r && IsLive(dir, *r)) return LiveLink{dir, r->attempt};
-    int left = MillisecondsUntil(deadline);
-    if (!ConnectionProcessAlive(dir, entry) || left == 0) return std::nullopt;
-    if (watch >= 0) {
-      pollfd p{watch, POLLIN, 0};
-      if (poll(&p, 1, left) < 0 && errno != EINTR) return std::nullopt;
-    } else {
-      poll(nullptr, 0, std::min(left, kNoWatchIntervalMs));
-    }
-  }
+  std::optional<LiveLink> live;
+  WaitInRecordFolder(watch, MonotonicNs() + std::int64_t{kSharedLinkTimeoutMs} * 1000000, [&] {
+    if (auto r = ReadRecord(dir, entry); r && IsLive(dir, *r)) live = LiveLink{dir, r->attempt};
+    return live || !ConnectionProcessAlive(dir, entry);
+  });
+  return live;
 }
 
 // What became of one dial: a handle's attachment unless none is handed out.
@@ -350,7 +321,7 @@ DialOutcome StartConnection(const DialRequest& request, const std::string& entry
                   "the connection program " + helper + " is missing or not executable: " + std::strerror(errno));
   }
   // Watched before the process starts, so no change of its record is missed.
-  auto link = AttachedTo(entry, dir, 0, 0, WatchDirectory(dir));
+  auto link = AttachedTo(entry, dir, 0, 0, WatchRecordFolder(dir));
   int ready = SpawnConnection(helper, request);
   if (ready < 0) return Failed(entry, ERROR_PORT_NOT_AVAILABLE, "cannot start " + helper + ": " + std::strerror(-ready));
   return ActOnReadiness(ReadReadinessLine(ready), std::move(link), helper);
@@ -362,7 +333,7 @@ DialOutcome DialEntry(const DialRequest& request) {
   if (!found.entry) return Failed(request.entry, found.error, found.problem);
   const std::string& name = found.entry->name;
   if (auto live = FindLiveLink(name))
-    return {0, {}, AttachedTo(name, live->dir, live->attempt, 0, WatchDirectory(live->dir))};
+    return {0, {}, AttachedTo(name, live->dir, live->attempt, 0, WatchRecordFolder(live->dir))};
   return StartConnection(request, name);
 }
 
@@ -404,11 +375,11 @@ DWORD LinkClient::Status(LinkHandle handle, LinkStatus* status, int maxWaitMs) {
   std::shared_ptr<LinkAttachment> a = Find(handle);
   if (!a) return ERROR_INVALID_HANDLE;
   // Events from before this read are spent; any after it end the wait.
-  Drain(a->watch);
+  DrainWatch(a->watch);
   LinkStatus now = a->Current();
   if (maxWaitMs > 0 && a->SameAsReported(now)) {
     a->WaitForChange(maxWaitMs);
-    Drain(a->watch);
+    DrainWatch(a->watch);
     now = a->Current();
   }
   // Up or over: from here on an interrupt of the dialler leaves it alone.

@@ -1,0 +1,52 @@
+#include "dialup/record_folder_watch.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dialup/link_record.h"
+
+namespace corvane::dialup {
+namespace {
+
+// Without a watch, how often `done` is looked at.
+constexpr int kNoWatchIntervalMs = 5;
+
+}  // namespace
+
+int WatchRecordFolder(const std::string& dir) {
+  int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd >= 0 && inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO | IN_DELETE | IN_CLOSE_WRITE) < 0) {
+    close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
+void DrainWatch(int watch) {
+  if (watch < 0) return;
+  alignas(inotify_event) char buffer[4096];
+  while (read(watch, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<bool()>& done) {
+  for (;;) {
+    // Events that came before this look are answered by it.
+    DrainWatch(watch);
+    if (done()) return true;
+    const int left = MillisecondsUntil(deadlineNs);
+    if (left == 0) return false;
+    if (watch >= 0) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, left) < 0 && errno != EINTR) return done();
+    } else {
+      poll(nullptr, 0, std::min(left, kNoWatchIntervalMs));
+    }
+  }
+}
+
+}  // namespace corvane::dialup
