@@ -60,6 +60,15 @@ std::optional<HWND> WaitFor(const std::function<HWND()>& found, std::chrono::sec
   return std::nullopt;
 }
 
+// The failure dialog once the framework has shown it. The system names the
+// dialog's window before it makes the controls, and the framework shows it
+// only when they are there: a press posted to a window seen earlier can go to
+// a button that does not exist yet, and be lost.
+HWND ShownFailureDialog() {
+  HWND dialog = FindWindowA("#32770", "Corvane");
+  return dialog && IsWindowVisible(dialog) && GetDlgItem(dialog, IDC_HELP_BUTTON) ? dialog : nullptr;
+}
+
 // A visible top-level window of another process: the help viewer's.
 HWND ViewerWindow() {
   struct Search {
@@ -110,7 +119,7 @@ TEST(FailureDialogHelpTest, HelpAsksTheSystemsViewerForTheTopicAndTheDialogStays
   std::vector<std::string> viewerSaid;
   HWND failureDialog = nullptr;
   std::thread user([&] {
-    auto dialog = WaitFor([] { return FindWindowA("#32770", "Corvane"); }, 30s);
+    auto dialog = WaitFor(ShownFailureDialog, 30s);
     if (!dialog) return;  // DoModal failed; the test reports it
     failureDialog = *dialog;
     for (int press = 0; press < 2; ++press) {
