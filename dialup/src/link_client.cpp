@@ -396,8 +396,10 @@ DWORD LinkClient::HangUp(LinkHandle handle) {
   DisarmInterruptHangUp(a->ownPid);
   if (a->attempt != 0) {
     auto r = ReadRecord(a->dir, a->entry);
+    // Through ConnectionExit: the signal reaches the process the record
+    // names, never one that took its number after it ended.
     if (r && r->attempt == a->attempt && r->pid > 0 && ConnectionProcessAlive(a->dir, a->entry))
-      kill(r->pid, SIGTERM);
+      ConnectionExit(a->dir, a->entry, r->pid).Signal(SIGTERM);
   }
   return 0;
 }
