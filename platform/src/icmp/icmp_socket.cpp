@@ -18,9 +18,13 @@
 namespace corvane::platform::icmp {
 namespace {
 
+// The options and filters set here are aids, not needs: the exchange matches
+// every reply and error against its own request, and a request whose error
+// never arrives ends at its time-out. A kernel that refuses one still gives
+// right answers, so a refusal is not an error of the socket.
 void EnableOption(int fd, int level, int option) {
   const int on = 1;
-  setsockopt(fd, level, option, &on, sizeof on);
+  [[maybe_unused]] const int refused = setsockopt(fd, level, option, &on, sizeof on);
 }
 
 int OpenDatagramSocket() {
@@ -43,7 +47,7 @@ int OpenRawSocket() {
   icmp_filter filter{};
   filter.data = ~((1u << kEchoReply) | (1u << kDestinationUnreachable) | (1u << kSourceQuench) |
                   (1u << kTimeExceeded) | (1u << kParameterProblem));
-  setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+  [[maybe_unused]] const int refused = setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
   return fd;
 }
 
@@ -100,7 +104,8 @@ void KeepOnlyRepliesTo(const EchoSocket& socket, std::uint16_t identifier) {
       BPF_STMT(BPF_RET | BPF_K, 0),
   };
   sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-  setsockopt(socket.fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter);
+  [[maybe_unused]] const int refused =
+      setsockopt(socket.fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter);
 }
 
 }  // namespace corvane::platform::icmp
