@@ -79,6 +79,20 @@ TEST_F(DialogWindowTest, KeysAndButtonsReachTheHost) {
                                                          "button 1000", "button 1000"}));
 }
 
+// A window that takes the keyboard drops the keys still queued for other
+// windows (typed before it appeared), but not the ones the user has already
+// typed at it: here it takes the keyboard a second time, as when shown again,
+// with a key typed at it still unread.
+TEST_F(DialogWindowTest, AWindowThatTakesTheKeyboardKeepsTheKeysTypedAtIt) {
+  auto first = OpenLauncher(IDD_LAUNCHER_DIALOG);
+  User().Key(XK_Escape);  // at the first window
+  auto second = OpenLauncher(IDD_DEVICE_URL);
+  User().Key(XK_Escape);  // at the second, which has not read it yet
+  second->native->Show();
+  PumpUntil([&] { return !second->host.events.empty(); });
+  EXPECT_EQ(second->host.events, std::vector<std::string>{"escape"});
+}
+
 TEST_F(DialogWindowTest, TabWalksTheControlsInTemplateOrder) {
   struct Walk {
     unsigned id;

@@ -206,7 +206,7 @@ void FltkDialog::Show() {
   Fl::flush();
   session_.roles().Focus(fl_xid(window_));
   window_->RestoreFocus();
-  session_.DiscardTypeAhead();  // and drawn on the server when we return
+  session_.DiscardTypeAhead(fl_xid(window_));  // and drawn on the server when we return
 }
 
 std::string FltkDialog::ControlText(int controlId) const {

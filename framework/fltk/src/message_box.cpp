@@ -123,7 +123,7 @@ void RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   Fl::flush();
   session.roles().Focus(fl_xid(&box));
   first->take_focus();
-  session.DiscardTypeAhead();
+  session.DiscardTypeAhead(fl_xid(&box));
 
   while (!answer.Answered() && box.shown()) Fl::wait();
   session.Withdraw(&box);

@@ -71,6 +71,17 @@ const Fl_Window* TopLevel(const Fl_Window* window) {
   return window;
 }
 
+// Whether a queued event is a key for another window than *focused. The
+// server names the window a key went to when the key was pressed, so this
+// tells type-ahead from keys typed once the window had the keyboard; the sync
+// that reads them can return after either. Our windows have no X subwindows,
+// so a key typed at one names the window itself. (A predicate of
+// XCheckIfEvent may make no X requests.)
+Bool IsKeyForAnotherWindow(Display*, XEvent* event, XPointer focused) {
+  return (event->type == KeyPress || event->type == KeyRelease) &&
+         event->xkey.window != *reinterpret_cast<::Window*>(focused);
+}
+
 }  // namespace
 
 Session::Session(Display* display) : display_(display), roles_(display) {
@@ -141,10 +152,10 @@ void Session::BringModalForward() const {
   if (modal && modal->shown()) roles_.Activate(fl_xid(modal));
 }
 
-void Session::DiscardTypeAhead() {
+void Session::DiscardTypeAhead(::Window focused) {
   XSync(display_, False);
   XEvent event;
-  while (XCheckMaskEvent(display_, KeyPressMask | KeyReleaseMask, &event)) {
+  while (XCheckIfEvent(display_, &event, &IsKeyForAnotherWindow, reinterpret_cast<XPointer>(&focused))) {
   }
 }
 

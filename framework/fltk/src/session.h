@@ -41,10 +41,11 @@ class Session {
   // manager's frame around it is unmapped too (or a short wait for that ran
   // out). Nothing is dispatched meanwhile.
   void Withdraw(Fl_Window* window);
-  // Syncs with the server and drops the keys still queued: they were typed
-  // before the window that now has the focus appeared, and FLTK would hand
-  // them to its focused control.
-  void DiscardTypeAhead();
+  // Syncs with the server and drops the keys still queued for other windows:
+  // they were typed before `focused`, which now has the keyboard, appeared,
+  // and FLTK would hand them to its focused control. The keys the server has
+  // already sent to `focused` stay: the user typed them at it.
+  void DiscardTypeAhead(::Window focused);
   Fl_Window* Newest() const { return shown_.empty() ? nullptr : shown_.back(); }
 
   // The top-level window the key event being handled was sent to; widgets of
