@@ -42,9 +42,9 @@ class Session {
   // out). Nothing is dispatched meanwhile.
   void Withdraw(Fl_Window* window);
   // Syncs with the server and drops the keys still queued for other windows:
-  // they were typed before `focused`, which now has the keyboard, appeared,
-  // and FLTK would hand them to its focused control. The keys the server has
-  // already sent to `focused` stay: the user typed them at it.
+  // they were typed before `focused` took the keyboard, and FLTK would hand
+  // them to its focused control. The keys the server has already sent to
+  // `focused` stay: the user typed them at it.
   void DiscardTypeAhead(::Window focused);
   Fl_Window* Newest() const { return shown_.empty() ? nullptr : shown_.back(); }
 
