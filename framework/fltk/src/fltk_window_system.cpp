@@ -12,6 +12,7 @@
 #include "dialog_window.h"
 #include "message_box.h"
 #include "session.h"
+#include "x_errors.h"
 #include "win32/user.h"
 
 namespace corvane::ui {
@@ -115,6 +116,7 @@ std::unique_ptr<WindowSystem> TryFltkWindowSystem(std::string& whyNot) {
     }
     fl_open_display(display);
   }
+  fltkws::KeepXErrorsFromEndingTheProgram(fl_display);
   SetUpLook();
   return std::make_unique<FltkWindowSystem>(fl_display);
 }
