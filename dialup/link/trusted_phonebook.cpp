@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "win32/ras.h"
@@ -16,20 +18,68 @@ Lookup Refused(const std::string& why) {
   return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, why};
 }
 
-// Root's, and writable by no one else: group write only for root's group.
-std::string Untrusted(const std::string& path, const struct stat& st) {
+// The kernel's form of a POSIX access ACL: a version word, then entries of
+// a tag, permission bits and a user or group id, all little-endian.
+constexpr std::uint32_t kAclVersion = 2;
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObject = 0x04, kAclGroup = 0x08, kAclOther = 0x20;
+constexpr std::uint16_t kAclWrite = 0x02;
+
+std::uint32_t LittleEndian(const unsigned char* bytes, int size) {
+  std::uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Who an access ACL lets write, beyond root. With an ACL the group bits of
+// the mode are only its mask, so the mode alone cannot tell; the mask is
+// ignored here, which errs on the side of refusing.
+std::string AclGrantsWrite(const std::string& path, const std::string& acl, gid_t group) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(acl.data());
+  if (acl.size() < 4 || (acl.size() - 4) % 8 != 0 || LittleEndian(bytes, 4) != kAclVersion)
+    return path + " has an access ACL that cannot be read";
+  for (std::size_t at = 4; at < acl.size(); at += 8) {
+    const auto tag = static_cast<std::uint16_t>(LittleEndian(bytes + at, 2));
+    const bool write = LittleEndian(bytes + at + 2, 2) & kAclWrite;
+    const std::uint32_t id = LittleEndian(bytes + at + 4, 4);
+    if (!write) continue;
+    if ((tag == kAclUser || tag == kAclGroup) && id != 0)
+      return path + " has an access ACL that lets " + (tag == kAclUser ? "user " : "group ") +
+             std::to_string(id) + " write it";
+    if (tag == kAclGroupObject && group != 0) return path + " is writable by its group";
+    if (tag == kAclOther) return path + " is writable by every user";
+  }
+  return {};
+}
+
+// The access ACL of `path` (or of `fd` when it is open), empty when it has
+// none. Files without an ACL, and file systems without ACLs, say ENODATA or
+// ENOTSUP; any other failure to read it is a refusal.
+std::string AclProblem(const std::string& path, int fd, gid_t group) {
+  char buffer[4096];
+  const ssize_t n = fd >= 0 ? fgetxattr(fd, "system.posix_acl_access", buffer, sizeof buffer)
+                            : lgetxattr(path.c_str(), "system.posix_acl_access", buffer, sizeof buffer);
+  if (n < 0) {
+    if (errno == ENODATA || errno == ENOTSUP) return {};
+    return path + ": cannot read its access ACL: " + std::strerror(errno);
+  }
+  return AclGrantsWrite(path, std::string(buffer, static_cast<std::size_t>(n)), group);
+}
+
+// Root's, and writable by no one else: group write only for root's group,
+// and no access ACL that lets anyone else write.
+std::string Untrusted(const std::string& path, const struct stat& st, int fd = -1) {
   if (st.st_uid != 0) return path + " is not owned by root";
   if (st.st_mode & S_IWOTH) return path + " is writable by every user";
   if ((st.st_mode & S_IWGRP) && st.st_gid != 0) return path + " is writable by its group";
-  return {};
+  return AclProblem(path, fd, st.st_gid);
 }
 
 // Each folder from / down to the file's own: whoever may write one of them
 // could swap the file for one of their own.
 std::string UntrustedFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+  for (std::size_t slash = path.find('/'); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    std::string folder = path.substr(0, slash);
+    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
     struct stat st {};
     if (lstat(folder.c_str(), &st) != 0) return folder + ": " + std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
@@ -54,7 +104,7 @@ Lookup FindEntryInTrustedPhonebook(const std::string& name, const std::string& p
   std::string why;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     why = path + " is not a regular file";
-  } else if (why = Untrusted(path, st); why.empty()) {
+  } else if (why = Untrusted(path, st, fd); why.empty()) {
     char buffer[4096];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));

@@ -4,11 +4,15 @@
 // Whoever dials, a link takes no interface, address or route of someone else.
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 #include "dialup/link_record.h"
 #include "http_get.h"
@@ -43,6 +47,21 @@ std::string CapabilitiesOf(pid_t pid) {
     if (line.starts_with("CapPrm:") || line.starts_with("CapEff:")) caps += line + "\n";
   }
   return caps;
+}
+
+// What `setfacl -m u:UID:rw PATH` does: an access ACL that lets one more
+// user write, while the mode bits still show only root's write.
+void LetUserWriteByAcl(const std::string& path, uid_t uid) {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  struct {
+    std::uint32_t version = 2;
+    Entry entries[5];
+  } acl{2, {{0x01, 7, ~0u}, {0x02, 7, uid}, {0x04, 5, ~0u}, {0x10, 7, ~0u}, {0x20, 5, ~0u}}};
+  if (setxattr(path.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0)
+    throw std::runtime_error("cannot set an ACL on " + path + ": " + std::strerror(errno));
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -154,15 +173,22 @@ TEST_F(UserLinks, APrivilegedLinkRefusesEntriesRootDidNotWrite) {
     std::string systemBook;
     mode_t mode;
     const char* says;
+    const char* aclFor = nullptr;  // a path the user may write through an ACL
   };
   WriteUserPhonebook(EntryText("Mine", Line().slavePath()));
+  const std::string byAcl = "lets user " + std::to_string(user_->uid()) + " write it";
   for (const Case& c :
        {Case{"the user's own entry", EntryText("Other", Line().slavePath()), 0644,
              "takes entries only from /etc/corvane/phonebook.ini, which has no entry 'Mine'"},
         Case{"a system phonebook everyone may write", EntryText("Mine", Line().slavePath()), 0666,
-             "/etc/corvane/phonebook.ini is writable by every user"}}) {
+             "/etc/corvane/phonebook.ini is writable by every user"},
+        Case{"a system phonebook the user may write through an ACL", EntryText("Mine", Line().slavePath()),
+             0644, byAcl.c_str(), "/etc/corvane/phonebook.ini"},
+        Case{"a folder the user may write through an ACL", EntryText("Mine", Line().slavePath()), 0644,
+             byAcl.c_str(), "/etc/corvane"}}) {
     SCOPED_TRACE(c.what);
     testbed::SystemPhonebook system(c.systemBook, c.mode);
+    if (c.aclFor) LetUserWriteByAcl(c.aclFor, user_->uid());
     std::string routes = Ip({"-4", "route", "show", "table", "all"});
     std::string output;
     EXPECT_NE(Dial({"up", "Mine"}, &output), 0);
