@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "dialup/link_record.h"
+#include "dialup/printable_text.h"
 #include "dialup/ras_text.h"
 
 namespace corvane::dialup {
@@ -26,22 +27,6 @@ std::string Timestamp() {
   return text;
 }
 
-// Modem answers and entry names are text from outside: a control character
-// must not start a forged line in the log or on a terminal that shows it.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 AttemptLog::~AttemptLog() {
@@ -50,14 +35,14 @@ AttemptLog::~AttemptLog() {
 }
 
 void AttemptLog::Open(const std::string& dir, const std::string& entryName) {
-  entry_ = Printable(entryName);
+  entry_ = PrintableText(entryName);
   openlog("corvane-link", LOG_PID, LOG_DAEMON);
   // The folder is the user's own (checked when it was found); O_NOFOLLOW
   // still keeps a planted link from redirecting the write.
   std::string path = LogPath(dir, entryName);
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_APPEND, 0600);
   // syslog still has every line; it says why corvane-dial log has none.
-  if (fd_ < 0) syslog(LOG_WARNING, "%s: no log file %s: %s", entry_.c_str(), Printable(path).c_str(), std::strerror(errno));
+  if (fd_ < 0) syslog(LOG_WARNING, "%s: no log file %s: %s", entry_.c_str(), PrintableText(path).c_str(), std::strerror(errno));
 }
 
 void AttemptLog::Step(const std::string& text) { Line(LOG_INFO, text); }
@@ -68,7 +53,7 @@ void AttemptLog::Error(const std::string& problem, DWORD error) {
 }
 
 void AttemptLog::Line(int priority, const std::string& text) {
-  std::string clean = Printable(text);
+  std::string clean = PrintableText(text);
   syslog(priority, "%s: %s", entry_.c_str(), clean.c_str());
   if (fd_ < 0) return;
   std::string line = Timestamp() + " " + clean + "\n";

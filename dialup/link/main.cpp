@@ -2,6 +2,7 @@
 // dial-up client (RasDialA, corvane-dial up), already detached from it:
 //   corvane-link --ready-fd N [--phonebook FILE] [--number NUMBER] [--] ENTRY
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "dialup/event_wait.h"
 #include "dialup/link_record.h"
 #include "dialup/modem.h"
+#include "dialup/printable_text.h"
 #include "dialup/readiness_word.h"
 #include "dialup/standard_descriptors.h"
 #include "privilege.h"
@@ -39,7 +41,10 @@ bool ParseDescriptor(const char* text, int& fd) {
   long value = std::strtol(text, &end, 10);
   if (!*text || *end || value < 3 || value > 1 << 20) return false;
   fd = static_cast<int>(value);
-  return fcntl(fd, F_GETFD) != -1;
+  // The dialler's end of a pipe, inherited: nothing this program opened
+  // itself (its signal descriptor above all), and no file of the caller's.
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
 // Every argument is an option this program knows, with its value, or the
@@ -72,7 +77,9 @@ bool Parse(int argc, char** argv, Arguments& a, std::string& wrong) {
 // without a dialler, gets it on stderr, so no one reads it twice.
 int Refuse(int readyFd, DWORD error, const std::string& problem) {
   openlog("corvane-link", LOG_PID, LOG_DAEMON);
-  syslog(LOG_ERR, "refused: %s (RAS error %u)", problem.c_str(), error);
+  // The problem quotes the caller's words (an entry name): escaped, they
+  // cannot forge a second line in the system log or reach a terminal.
+  syslog(LOG_ERR, "refused: %s (RAS error %u)", corvane::dialup::PrintableText(problem).c_str(), error);
   closelog();
   if (readyFd < 0) {
     std::fprintf(stderr, "corvane-link: %s\n", problem.c_str());
@@ -86,6 +93,8 @@ int Refuse(int readyFd, DWORD error, const std::string& problem) {
 // Where a privileged process takes its entry from: only the system
 // phonebook, checked; the caller's own files and numbers are not trusted.
 corvane::dialup::Lookup FindPrivileged(const Arguments& args) {
+  if (std::string problem = corvane::dialup::EntryNameProblem(args.entry); !problem.empty())
+    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, problem};
   if (!args.phonebook.empty() || args.numberGiven) {
     return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY,
             "corvane-link runs with more privilege than you, so it dials only entries of " +
@@ -115,13 +124,15 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  int stopFd = corvane::dialup::OpenStopSignals();
+  // The arguments are read before any descriptor is opened, so --ready-fd
+  // can only name one the program was started with.
   Arguments args;
   std::string wrong;
   if (!Parse(argc, argv, args, wrong)) {
     std::fprintf(stderr, "corvane-link: %s\n%s", wrong.c_str(), kUsage);
     return 2;
   }
+  int stopFd = corvane::dialup::OpenStopSignals();
   corvane::dialup::Lookup found;
   if (privileged) {
     found = FindPrivileged(args);

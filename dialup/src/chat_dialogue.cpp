@@ -8,6 +8,7 @@
 #include "dialup/event_wait.h"
 #include "dialup/line_io.h"
 #include "dialup/link_record.h"
+#include "dialup/printable_text.h"
 #include "win32/ras.h"
 
 namespace corvane::dialup {
@@ -15,18 +16,6 @@ namespace {
 
 constexpr std::size_t kQuoted = 80;  // of what the peer said, for the log
 
-// Control characters as escapes, so the quote stays on one log line.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c >= 0x7F) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) +
-                                         "0123456789abcdef"[c & 15];
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
 
 DWORD Expect(int lineFd, int stopFd, const std::string& text, std::int64_t deadline,
              std::string& heard) {
@@ -63,11 +52,11 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
     DWORD error = step.expect.empty()
                       ? 0
                       : Expect(lineFd, stopFd, step.expect, MonotonicNs() + timeout, heard);
-    std::string which = "expect" + std::to_string(number) + " '" + Printable(step.expect) + "'";
+    std::string which = "expect" + std::to_string(number) + " '" + PrintableText(step.expect) + "'";
     if (error == ERROR_REQUEST_TIMEOUT) {
       std::string tail = heard.size() > kQuoted ? heard.substr(heard.size() - kQuoted) : heard;
       problem = "the peer did not send " + which + " within " + std::to_string(timeoutSeconds) +
-                " s (it sent " + (heard.empty() ? "nothing" : "'" + Printable(tail) + "'") + ")";
+                " s (it sent " + (heard.empty() ? "nothing" : "'" + PrintableText(tail) + "'") + ")";
       return error;
     }
     if (error == ERROR_PORT_DISCONNECTED) problem = "the line went away while waiting for " + which;

@@ -259,12 +259,15 @@ Lookup FindEntryInText(const std::string& name, const std::string& text) {
   return NotFound(name);
 }
 
+std::string EntryNameProblem(const std::string& name) {
+  if (name.empty() || name.size() > RAS_MaxEntryName - 1) return "entry names have 1 to 255 characters";
+  if (HasControlCharacter(name)) return "entry names may not hold control characters (a line break, a tab)";
+  return {};
+}
+
 Lookup FindEntry(const std::string& name, const std::vector<std::string>& phonebooks) {
-  if (name.empty() || name.size() > RAS_MaxEntryName - 1)
-    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "entry names have 1 to 255 characters"};
-  if (HasControlCharacter(name))
-    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY,
-            "entry names may not hold control characters (a line break, a tab)"};
+  if (std::string problem = EntryNameProblem(name); !problem.empty())
+    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, problem};
   for (const std::string& book : phonebooks) {
     Lookup found = FindEntryInText(name, ReadFile(book));
     if (!found.missing) return found;

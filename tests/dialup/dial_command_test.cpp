@@ -89,6 +89,13 @@ TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
            Case{{dial, "log", "Nope"}, 1, "corvane-dial: no such entry 'Nope' "},
            Case{{link, "-h"}, 2, "corvane-link: -h"},
            Case{{link, "--ready-fd", "1", "Device"}, 2, "corvane-link: --ready-fd 1"},
+           // Started with descriptor 3 closed, or open on something that is not
+           // the dialler's pipe: the program's own signal descriptor would take
+           // that number, or readiness would go to a file.
+           Case{{"/bin/sh", "-c", "exec 3<&-; exec \"$0\" --ready-fd 3 Device", link}, 2,
+                "corvane-link: --ready-fd 3"},
+           Case{{"/bin/sh", "-c", "exec 3</dev/null; exec \"$0\" --ready-fd 3 Device", link}, 2,
+                "corvane-link: --ready-fd 3"},
        }) {
     SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);
     Outcome o = RunApart(c.argv);

@@ -72,6 +72,9 @@ std::vector<std::string> DefaultPhonebooks();
 
 // Finds `name` (case-insensitive, as Windows matches entry names) in the
 // first of `phonebooks` that has it.
+// Why `name` cannot name an entry (its length, a control character), or empty.
+std::string EntryNameProblem(const std::string& name);
+
 Lookup FindEntry(const std::string& name, const std::vector<std::string>& phonebooks);
 
 // Parses one phonebook's text; exposed for tests.
