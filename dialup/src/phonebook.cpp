@@ -1,12 +1,16 @@
 #include "dialup/phonebook.h"
 
 #include <arpa/inet.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "win32/ras.h"
@@ -247,9 +251,27 @@ std::vector<std::string> DefaultPhonebooks() {
     config = std::string(home) + "/.config";
   }
   std::vector<std::string> books;
-  if (!config.empty()) books.push_back(config + "/corvane/phonebook.ini");
+  if (!config.empty()) {
+    const std::string personal = config + "/corvane/phonebook.ini";
+    if (std::string why = ForeignPhonebookProblem(personal); why.empty()) {
+      books.push_back(personal);
+    } else {
+      static std::once_flag said;
+      std::call_once(said, [&] { std::fprintf(stderr, "corvane: ignoring %s: %s\n", personal.c_str(), why.c_str()); });
+    }
+  }
   books.push_back("/etc/corvane/phonebook.ini");
   return books;
+}
+
+std::string ForeignPhonebookProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {};
+  if (st.st_uid != getuid())
+    return "it belongs to user " + std::to_string(st.st_uid) + ", not to you (user " +
+           std::to_string(getuid()) + ")";
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "other users may write it (chmod go-w " + path + ")";
+  return {};
 }
 
 Lookup FindEntryInText(const std::string& name, const std::string& text) {

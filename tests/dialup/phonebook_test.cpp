@@ -1,6 +1,7 @@
 #include "dialup/phonebook.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -206,6 +207,42 @@ TEST(PhonebookLocations, PerUserFromXdgConfigHomeThenEtc) {
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
   setenv("HOME", "/home/u", 1);
   EXPECT_EQ(corvane::dialup::DefaultPhonebooks().front(), "/home/u/.config/corvane/phonebook.ini");
+  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+}
+
+// A personal phonebook is the caller's only when the caller owns it and no
+// one else may write it: root with a user's XDG_CONFIG_HOME (sudo -E) must
+// not dial that user's entries.
+TEST_F(PhonebookFiles, APersonalPhonebookThatIsNotTheCallersOwnIsLeftOut) {
+  struct Case {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool used;
+  };
+  const uid_t me = getuid(), other = me == 0 ? 65534 : 0;
+  const std::string book = (dir_ / "corvane" / "phonebook.ini").string();
+  std::filesystem::create_directories(dir_ / "corvane");
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = old ? old : "";
+  setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+  for (const Case& c : {Case{"the caller's own", me, 0644, true},
+                        Case{"the caller's, but every user may write it", me, 0666, false},
+                        Case{"the caller's, but its group may write it", me, 0664, false},
+                        Case{"another user's", other, 0644, false}}) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(book) << "[Device]\ndevice=/dev/ttyS0\nlocal=10.0.0.1\nremote=10.0.0.2\n";
+    ASSERT_EQ(chmod(book.c_str(), c.mode), 0);
+    if (chown(book.c_str(), c.owner, static_cast<gid_t>(-1)) != 0) {
+      ASSERT_NE(me, 0u) << "root could not give the file away";
+      continue;  // an ordinary user cannot give a file away
+    }
+    const auto books = corvane::dialup::DefaultPhonebooks();
+    EXPECT_EQ(books.front() == book, c.used);
+    EXPECT_EQ(books.back(), "/etc/corvane/phonebook.ini");
+    EXPECT_EQ(corvane::dialup::ForeignPhonebookProblem(book).empty(), c.used);
+  }
   if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else unsetenv("XDG_CONFIG_HOME");
 }

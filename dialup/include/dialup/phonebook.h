@@ -67,14 +67,21 @@ struct Lookup {
 
 // The phonebooks searched, first match wins: the per-user one
 // ($XDG_CONFIG_HOME/corvane/phonebook.ini, default ~/.config), then
-// /etc/corvane/phonebook.ini.
+// /etc/corvane/phonebook.ini. The personal one is left out, with one line on
+// stderr, when it is there but not the caller's own (owned by another user,
+// or writable by others): a root shell that kept a user's HOME or
+// XDG_CONFIG_HOME must not dial that user's devices and addresses.
 std::vector<std::string> DefaultPhonebooks();
 
-// Finds `name` (case-insensitive, as Windows matches entry names) in the
-// first of `phonebooks` that has it.
+// Why the personal phonebook at `path` is not the caller's own to use, or
+// empty (also when there is no such file).
+std::string ForeignPhonebookProblem(const std::string& path);
+
 // Why `name` cannot name an entry (its length, a control character), or empty.
 std::string EntryNameProblem(const std::string& name);
 
+// Finds `name` (case-insensitive, as Windows matches entry names) in the
+// first of `phonebooks` that has it.
 Lookup FindEntry(const std::string& name, const std::vector<std::string>& phonebooks);
 
 // Parses one phonebook's text; exposed for tests.
