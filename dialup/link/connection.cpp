@@ -112,7 +112,7 @@ class Connection {
     DWORD error = line_.Open(entry, problem);
     if (error == ERROR_PORT_ALREADY_OPEN) {
       // Nothing is published: the line and any record belong to someone else.
-      Reply(readyFd_, ReadinessWord::LineBusy());
+      Reply(readyFd_, ReadinessWord::LineBusy(problem));
       return 1;
     }
     log_.Open(options_.runtimeDir, entry.name);

@@ -291,7 +291,9 @@ DialOutcome ActOnReadiness(const std::string& line, std::shared_ptr<LinkAttachme
       return {0, {}, std::move(link)};
     }
     case ReadinessWord::Kind::LineBusy:
-      return {ERROR_PORT_ALREADY_OPEN, "the line of " + entry + " is in use by another program", nullptr};
+      return {ERROR_PORT_ALREADY_OPEN,
+              word->problem.empty() ? "the line of " + entry + " is in use by another program" : word->problem,
+              nullptr};
     case ReadinessWord::Kind::EntryBusy:
       if (auto live = WaitForSharedLink(link->dir, entry, link->watch)) {
         link->attempt = live->attempt;

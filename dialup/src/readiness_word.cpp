@@ -37,6 +37,14 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// `head`, then the sentence on the same line, cut to fit one pipe write.
+std::string WithSentence(const std::string& head, const std::string& problem) {
+  std::string sentence = OneLine(problem);
+  std::size_t room = kMaxReadinessLine - head.size() - 2;  // the blank and the newline
+  if (sentence.size() > room) sentence.resize(room);
+  return head + (sentence.empty() ? "" : " " + sentence) + "\n";
+}
+
 }  // namespace
 
 std::string FormatReadiness(const ReadinessWord& word) {
@@ -44,16 +52,11 @@ std::string FormatReadiness(const ReadinessWord& word) {
     case ReadinessWord::Kind::Ok:
       return std::string(kOk) + " " + std::to_string(word.attempt) + "\n";
     case ReadinessWord::Kind::LineBusy:
-      return std::string(kLineBusy) + "\n";
+      return WithSentence(kLineBusy, word.problem);
     case ReadinessWord::Kind::EntryBusy:
       return std::string(kEntryBusy) + "\n";
-    case ReadinessWord::Kind::Refused: {
-      std::string head = std::string(kRefused) + " " + std::to_string(word.error);
-      std::string sentence = OneLine(word.problem);
-      std::size_t room = kMaxReadinessLine - head.size() - 2;  // the blank and the newline
-      if (sentence.size() > room) sentence.resize(room);
-      return head + (sentence.empty() ? "" : " " + sentence) + "\n";
-    }
+    case ReadinessWord::Kind::Refused:
+      return WithSentence(std::string(kRefused) + " " + std::to_string(word.error), word.problem);
   }
   return {};
 }
@@ -64,7 +67,7 @@ std::optional<ReadinessWord> ParseReadiness(const std::string& line) {
   std::string word = line.substr(0, blank);
   std::string rest = blank == std::string::npos ? std::string() : line.substr(blank + 1);
   bool hasRest = blank != std::string::npos;
-  if (word == kLineBusy && !hasRest) return ReadinessWord::LineBusy();
+  if (word == kLineBusy) return ReadinessWord::LineBusy(rest);
   if (word == kEntryBusy && !hasRest) return ReadinessWord::EntryBusy();
   if (word == kOk && hasRest) {
     auto attempt = ParseDecimal<std::uint64_t>(rest);

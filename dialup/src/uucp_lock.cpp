@@ -1,6 +1,8 @@
 #include "dialup/uucp_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 #include "win32/ras.h"
 
@@ -25,10 +28,76 @@ bool IsDirectory(const char* path) {
 bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno == EPERM; }
 
 // A lock that names no PID may be one another program has created and not
-// yet written; only an old one is garbage.
-bool RecentlyWritten(const std::string& path) {
+// yet written; only an old one is garbage. The same grace covers a lock
+// whose owner has not opened the line yet: programs lock first, then open.
+bool RecentlyWritten(const struct stat& st) { return time(nullptr) - st.st_mtime < 2; }
+
+// The user a process runs as, from its /proc folder; -1 when it cannot be told.
+uid_t ProcessUser(pid_t pid) {
   struct stat st {};
-  return stat(path.c_str(), &st) == 0 && time(nullptr) - st.st_mtime < 2;
+  return stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+// The program's name as it was started (its command line's first word), or
+// the kernel's short name of it.
+std::string ProgramName(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::ifstream cmdline(proc + "/cmdline");
+  std::string name;
+  std::getline(cmdline, name, '\0');
+  if (name.empty()) std::getline(std::ifstream(proc + "/comm") >> std::ws, name);
+  if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  return name.empty() ? "a program" : name;
+}
+
+std::string UserName(uid_t uid) {
+  if (const passwd* user = getpwuid(uid)) return user->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+// Whether `pid` has `device` open: yes, no, or cannot tell (another user's
+// process, read by someone other than root).
+enum class HasOpen { Yes, No, CannotTell };
+
+HasOpen HasLineOpen(pid_t pid, const std::string& device) {
+  char resolved[PATH_MAX];
+  if (!realpath(device.c_str(), resolved)) return HasOpen::CannotTell;
+  const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* fds = opendir(folder.c_str());
+  if (!fds) return HasOpen::CannotTell;
+  HasOpen found = HasOpen::No;
+  while (const dirent* e = readdir(fds)) {
+    char target[PATH_MAX];
+    const ssize_t n = readlinkat(dirfd(fds), e->d_name, target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == resolved) {
+      found = HasOpen::Yes;
+      break;
+    }
+  }
+  closedir(fds);
+  return found;
+}
+
+// Why a lock (its lstat in `st`, naming `owner`) does not count, or
+// empty when it does: it must be a plain file, written by root or by the
+// user of the live process it names, and that process must hold the line
+// where this can be seen. Anything else anyone could have planted.
+std::string WhyStale(const struct stat& st, pid_t owner, const std::string& device) {
+  if (!S_ISREG(st.st_mode)) return "it is not a plain file";
+  if (owner == 0) return RecentlyWritten(st) ? std::string() : "it names no process";
+  if (!Alive(owner)) return "process " + std::to_string(owner) + " has ended";
+  const uid_t user = ProcessUser(owner);
+  if (st.st_uid != 0 && st.st_uid != user)
+    return "it was written by " + UserName(st.st_uid) + ", not by process " + std::to_string(owner) + "'s user";
+  if (!RecentlyWritten(st) && HasLineOpen(owner, device) == HasOpen::No)
+    return "process " + std::to_string(owner) + " does not have the line open";
+  return {};
+}
+
+std::string Holder(pid_t owner, const std::string& path) {
+  if (owner == 0) return "another program (lock file " + path + ", still being written)";
+  return ProgramName(owner) + " (pid " + std::to_string(owner) + ", user " + UserName(ProcessUser(owner)) +
+         "; lock file " + path + ")";
 }
 
 // Writes our PID to a file of our own first and links it into place, so a
@@ -99,14 +168,19 @@ DWORD UucpLock::Take(const std::string& devicePath, std::string& problem) {
       path_ = path;
       return 0;
     }
-    if ((owner > 0 && Alive(owner)) || (owner == 0 && RecentlyWritten(path))) {
-      problem = devicePath + " is in use by " +
-                (owner > 0 ? "process " + std::to_string(owner) : std::string("another program")) +
-                " (lock file " + path + ")";
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) continue;  // gone meanwhile: try again
+    const std::string stale = WhyStale(st, owner, devicePath);
+    if (stale.empty()) {
+      problem = devicePath + " is in use by " + Holder(owner, path);
       return ERROR_PORT_ALREADY_OPEN;
     }
-    // The owner is gone (or the file names none): the lock is stale.
-    unlink(path.c_str());
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+      // In the sticky lock folder only the file's owner and root may remove it.
+      problem = devicePath + " is locked by " + path + ", which does not count (" + stale +
+                ") but which you may not remove; an administrator can: sudo rm " + path;
+      return ERROR_PORT_ALREADY_OPEN;
+    }
   }
   problem = devicePath + " is being locked by another program (lock file " + path + ")";
   return ERROR_PORT_ALREADY_OPEN;

@@ -21,6 +21,7 @@ TEST(ReadinessWord, EveryWordParsesBackAsWritten) {
       ReadinessWord::Ok(1),
       ReadinessWord::Ok(0xFEDCBA9876543210ull),
       ReadinessWord::LineBusy(),
+      ReadinessWord::LineBusy("/dev/ttyUSB0 is in use by minicom (pid 42, user ann; lock file /run/lock/LCK..ttyUSB0)"),
       ReadinessWord::EntryBusy(),
       ReadinessWord::Refused(ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, "no entry 'Lab' in /etc/corvane/phonebook.ini"),
       ReadinessWord::Refused(ERROR_PORT_NOT_AVAILABLE, ""),
@@ -57,7 +58,6 @@ TEST(ReadinessWord, MalformedLinesAreRefused) {
       "ok 0",                           // 0 stands for "no attempt ran"
       "ok 18446744073709551616",        // one past the largest attempt
       "ok 1 2",
-      "busy now",
       "entry-busy ",
       "error",
       "error ",

@@ -1,7 +1,8 @@
 // The connection process's one line to the dialler that started it, on the
 // ready pipe, once it knows whether the attempt is its own:
 //   "ok ATTEMPT"            the line is ours; the record of ATTEMPT is published
-//   "busy"                  another program holds the line; nothing published
+//   "busy [SENTENCE]"       another program holds the line (the sentence names
+//                           it); nothing published
 //   "entry-busy"            another connection process holds this entry
 //   "error CODE SENTENCE"   refused before the attempt began (RAS error CODE)
 #pragma once
@@ -19,10 +20,12 @@ struct ReadinessWord {
   Kind kind = Kind::Ok;
   std::uint64_t attempt = 0;  // Ok: never 0
   DWORD error = 0;            // Refused: never 0 or PENDING
-  std::string problem;        // Refused: one sentence, may be empty
+  std::string problem;        // Refused, LineBusy: one sentence, may be empty
 
   static ReadinessWord Ok(std::uint64_t attempt) { return {Kind::Ok, attempt, 0, {}}; }
-  static ReadinessWord LineBusy() { return {Kind::LineBusy, 0, 0, {}}; }
+  static ReadinessWord LineBusy(std::string holder = {}) {
+    return {Kind::LineBusy, 0, 0, std::move(holder)};
+  }
   static ReadinessWord EntryBusy() { return {Kind::EntryBusy, 0, 0, {}}; }
   static ReadinessWord Refused(DWORD error, std::string problem) {
     return {Kind::Refused, 0, error, std::move(problem)};
