@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   if (!parsed) return Fail(wrong + "\n" + kUsage, 2);
   SetupOptions o = *parsed;
   if (o.help) return std::fputs(kUsage, stdout), 0;
-  if (o.version) return std::printf("corvane-setup %s\n", CORVANE_VERSION), 0;
+  if (o.version) return std::printf("corvane-setup (Corvane) %s\n", CORVANE_VERSION), 0;
   // A mistyped address is said before anyone is asked for a password.
   for (const auto& address : {o.address, o.local}) {
     if (address && !AddressProblem(*address).empty()) return Fail(AddressProblem(*address), 2);
