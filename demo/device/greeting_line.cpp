@@ -7,6 +7,8 @@
 
 #include <cerrno>
 
+#include "blocking_write.h"
+
 namespace corvane::demo {
 
 const char* const kGreeting =
@@ -25,25 +27,6 @@ const char* const kGreeting =
     "[SLIP, MTU 1006, 115200 baud]\r\n"
     "\r\n"
     "Device ready ...\r\n";
-
-namespace {
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, 100);
-      continue;
-    }
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 GreetingLine::GreetingLine(int lineFd, std::string greeting)
     : line_(lineFd), greeting_(std::move(greeting)) {

@@ -3,7 +3,7 @@
 // serial port, puts its address on a TUN interface, answers ICMP echo (the
 // kernel does) and serves its home pages on port 80. Run it inside a
 // network namespace of its own, as root:
-//   corvane-demo-device [--wake-ms N] [--greeting] ADDRESS PEER
+//   corvane-demo-device [--wake-ms N] [--greeting] [--speed N] ADDRESS PEER
 // --wake-ms N: echo requests go unanswered for N ms after the first packet
 // arrives, as from a device that the call woke up.
 // --greeting: when the first bytes arrive from the line, the device prints a
@@ -11,6 +11,9 @@
 // as SLIP hosts that greet their line do. A dial-up entry can wait for the
 // banner's last line (send0=\r, expect1=Device ready ...\r\n), or leave
 // it to the receiver, which recovers that first packet.
+// --speed N: the device's line runs at N bit/s. While the PC side's line
+// speed differs, every byte arriving or leaving turns to noise, as on a real
+// line at the wrong speed, and nothing gets through.
 // Once everything is up it prints one line, "ready /dev/pts/N", naming the
 // line a dial-up entry on the PC side opens. It runs until SIGTERM, SIGINT
 // or SIGHUP.
@@ -31,9 +34,11 @@
 #include "dialup/event_wait.h"
 #include "dialup/packet_pump.h"
 #include "dialup/tun_interface.h"
+#include "dialup/serial_line.h"
 #include "greeting_line.h"
 #include "slow_wake.h"
 #include "web_server.h"
+#include "wrong_speed_line.h"
 
 namespace {
 
@@ -80,8 +85,17 @@ int Fail(const std::string& problem) {
 int main(int argc, char** argv) {
   long wakeMs = 0;
   bool greeting = false;
+  unsigned speed = 0;  // none: any speed works
+  bool badSpeed = false;
   for (bool options = true; options && argc > 1;) {
-    if (argc >= 3 && std::strcmp(argv[1], "--wake-ms") == 0) {
+    if (argc >= 3 && std::strcmp(argv[1], "--speed") == 0) {
+      char* end = nullptr;
+      unsigned long value = std::strtoul(argv[2], &end, 10);
+      badSpeed = *end != '\0' || value > 4000000 || corvane::dialup::SpeedConstant(static_cast<unsigned>(value)) == 0;
+      speed = static_cast<unsigned>(value);
+      argv += 2;
+      argc -= 2;
+    } else if (argc >= 3 && std::strcmp(argv[1], "--wake-ms") == 0) {
       char* end = nullptr;
       wakeMs = std::strtol(argv[2], &end, 10);
       if (*end != '\0' || wakeMs < 0 || wakeMs > 600000) wakeMs = -1;
@@ -95,8 +109,8 @@ int main(int argc, char** argv) {
       options = false;
     }
   }
-  if (argc != 3 || wakeMs < 0) {
-    std::fputs("usage: corvane-demo-device [--wake-ms N] [--greeting] ADDRESS PEER"
+  if (argc != 3 || wakeMs < 0 || badSpeed) {
+    std::fputs("usage: corvane-demo-device [--wake-ms N] [--greeting] [--speed N] ADDRESS PEER"
                "   (in the device's network namespace)\n",
                stderr);
     return 2;
@@ -124,10 +138,17 @@ int main(int argc, char** argv) {
 
   std::printf("ready %s\n", port.slavePath.c_str());
   std::fflush(stdout);
-  std::unique_ptr<corvane::demo::GreetingLine> greeter;
+  // From the line inwards: the speed the line runs at, then the banner.
   int line = port.master;
+  std::unique_ptr<corvane::demo::WrongSpeedLine> speedGate;
+  if (speed != 0) {
+    speedGate = std::make_unique<corvane::demo::WrongSpeedLine>(port.master, port.slave, speed);
+    if (speedGate->pumpFd() < 0) return Fail("cannot set up the line speed");
+    line = speedGate->pumpFd();
+  }
+  std::unique_ptr<corvane::demo::GreetingLine> greeter;
   if (greeting) {
-    greeter = std::make_unique<corvane::demo::GreetingLine>(port.master, corvane::demo::kGreeting);
+    greeter = std::make_unique<corvane::demo::GreetingLine>(line, corvane::demo::kGreeting);
     if (greeter->pumpFd() < 0) return Fail("cannot set up the greeting");
     line = greeter->pumpFd();
   }

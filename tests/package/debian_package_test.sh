@@ -66,10 +66,12 @@ for program in dialgate readyscan corvane-dial; do
   [[ $said == "$program (Corvane) $version" ]] || fail "$program --version said: $said"
 done
 /usr/bin/corvane-dial --help >/dev/null || fail "corvane-dial --help failed"
+said=$(/usr/sbin/corvane-setup --version)
+[[ $said == "corvane-setup (Corvane) $version" ]] || fail "corvane-setup --version said: $said"
 for page in dialgate install readyscan; do
   [[ -s /usr/share/corvane/help/$page.html ]] || fail "the help page $page.html is not installed"
 done
-for page in dialgate.1 readyscan.1 corvane-dial.1 corvane-phonebook.5; do
+for page in dialgate.1 readyscan.1 corvane-dial.1 corvane-phonebook.5 corvane-setup.8; do
   man -w "${page%.*}" >/dev/null 2>&1 || fail "man finds no ${page%.*}"
 done
 

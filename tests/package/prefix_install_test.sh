@@ -22,12 +22,13 @@ if [[ -n $outside ]]; then
   exit 1
 fi
 
-for file in bin/dialgate bin/readyscan bin/corvane-dial libexec/corvane/corvane-link \
+for file in bin/dialgate bin/readyscan bin/corvane-dial sbin/corvane-setup libexec/corvane/corvane-link \
             libexec/corvane/corvane-start etc/corvane/phonebook.ini etc/corvane/registry.reg \
             etc/corvane/current.cfg share/applications/dialgate.desktop \
             share/applications/readyscan.desktop share/man/man1/dialgate.1.gz \
             share/man/man1/readyscan.1.gz share/man/man1/corvane-dial.1.gz \
-            share/man/man5/corvane-phonebook.5.gz share/icons/hicolor/16x16/apps/corvane.png \
+            share/man/man5/corvane-phonebook.5.gz share/man/man8/corvane-setup.8.gz \
+            share/icons/hicolor/16x16/apps/corvane.png \
             share/icons/hicolor/32x32/apps/corvane.png share/icons/hicolor/48x48/apps/corvane.png \
             share/icons/hicolor/256x256/apps/corvane.png share/doc/corvane/copyright \
             share/doc/corvane/examples/registry.reg; do
