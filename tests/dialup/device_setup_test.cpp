@@ -193,8 +193,8 @@ TEST_F(DeviceSetup, RefusesWhatTheLinkWouldRefuseOrCannotBeAndWritesNothing) {
   }
   // A folder another group may write: the link would not trust the phonebook.
   fs::create_directories(upper_ / "corvane");
-  chown((upper_ / "corvane").c_str(), 0, 100);
-  chmod((upper_ / "corvane").c_str(), 0775);
+  ASSERT_EQ(chown((upper_ / "corvane").c_str(), 0, 100), 0);
+  ASSERT_EQ(chmod((upper_ / "corvane").c_str(), 0775), 0);
   SetupRun run = Setup({"--port", line, "--address", kDevice, "--speed", "38400", "--yes"});
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("the connection program would refuse the entry: /etc/corvane is writable by its group"),
