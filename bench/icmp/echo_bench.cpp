@@ -4,7 +4,10 @@
 // and its zero, a 78-byte reply buffer and 1000 ms, IcmpCloseHandle) and, in
 // rounds between those probes, iputils ping measures the same path, so both
 // see the same machine load. Then the peer stops answering and single probes
-// show how long an unanswered one waits. Both socket kinds are measured.
+// show how long an unanswered one waits. Both socket kinds are measured, and
+// the echo helper that serves a user who may open neither: its probes run as
+// an unprivileged user from a copy of this program laid out as an
+// installation, with a copy of the build's helper given CAP_NET_RAW.
 //
 // Run as root: icmp_bench [answered probes per kind] [unanswered probes per kind]
 // The probes run in fresh processes of this program inside the client namespace.
@@ -17,11 +20,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "install_layout/install_layout.h"
 #include "netns.h"
+#include "temp_dir.h"
 #include "win32/icmp.h"
 
 namespace {
@@ -34,9 +41,22 @@ constexpr double kTimeoutMs = 1000;
 constexpr double kTimeoutAllowanceMs = 10;
 constexpr const char* kProbeChild = "--probe-child";  // argv[1] of the re-run that probes
 
-enum class Kind { Datagram, Raw };
+enum class Kind { Datagram, Raw, Helper };
+constexpr Kind kKinds[] = {Kind::Datagram, Kind::Raw, Kind::Helper};
 
-const char* NameOf(Kind kind) { return kind == Kind::Raw ? "raw" : "datagram"; }
+const char* NameOf(Kind kind) {
+  switch (kind) {
+    case Kind::Datagram:
+      return "datagram";
+    case Kind::Raw:
+      return "raw";
+    case Kind::Helper:
+      break;
+  }
+  return "helper";
+}
+
+constexpr const char* kUnprivileged = "65534";
 
 double CpuMs() {
   timespec t{};
@@ -84,6 +104,48 @@ std::string ProgramPath() {
   return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : "icmp_bench";
 }
 
+// A copy of this program in bin/ of a folder of its own, beside a copy of
+// the build's echo helper in libexec/corvane/ with CAP_NET_RAW, all readable
+// and runnable by the unprivileged user.
+class HelperInstallation {
+ public:
+  HelperInstallation() {
+    namespace fs = std::filesystem;
+    bench_ = Copy(ProgramPath(), folder_.File("bin/icmp_bench"));
+    helper_ = Copy(corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec,
+                                                  "corvane/corvane-echo"),
+                   folder_.File("libexec/corvane/corvane-echo"));
+    for (const std::string& dir : {folder_.Path(), folder_.File("bin"), folder_.File("libexec"),
+                                   folder_.File("libexec/corvane")}) {
+      fs::permissions(dir, fs::perms(0755));
+    }
+    const auto r = corvane::netns::RunCommand({"setcap", "cap_net_raw+ep", helper_});
+    if (!r.ok()) throw std::runtime_error("setcap on the helper's copy: " + r.output);
+  }
+  const std::string& Bench() const { return bench_; }
+  const std::string& Helper() const { return helper_; }
+
+ private:
+  static std::string Copy(const std::filesystem::path& from, const std::string& to) {
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+    std::filesystem::copy_file(from, to);
+    std::filesystem::permissions(to, std::filesystem::perms(0755));
+    return to;
+  }
+  corvane::testing::TempDir folder_;
+  std::string bench_;
+  std::string helper_;
+};
+
+// The command that runs this program's probe child for `kind`: itself as
+// root, or its installed copy as an unprivileged user without capabilities.
+std::vector<std::string> ProbeCommand(Kind kind, const HelperInstallation& install) {
+  if (kind != Kind::Helper) return {ProgramPath()};
+  return {"setpriv", std::string("--reuid=") + kUnprivileged,
+          std::string("--regid=") + kUnprivileged, "--clear-groups", "--inh-caps=-all",
+          install.Bench()};
+}
+
 // The child's side: `count` probes, one line each.
 int PrintProbes(const char* destination, int count) {
   for (int i = 0; i < count; ++i) {
@@ -96,9 +158,11 @@ int PrintProbes(const char* destination, int count) {
 // Runs `count` probes in a fresh process inside `ns` (started as the launcher
 // is, so its first probe pays what a launcher's first probe pays); returns
 // them, or none if the child failed.
-std::vector<Probe> ProbesFrom(const corvane::netns::Namespace& ns, const char* destination, int count) {
-  const corvane::netns::CommandResult child =
-      ns.TryExec({ProgramPath(), kProbeChild, destination, std::to_string(count)});
+std::vector<Probe> ProbesFrom(const corvane::netns::Namespace& ns, const std::vector<std::string>& command,
+                              const char* destination, int count) {
+  std::vector<std::string> argv = command;
+  argv.insert(argv.end(), {kProbeChild, destination, std::to_string(count)});
+  const corvane::netns::CommandResult child = ns.TryExec(argv);
   std::vector<Probe> probes;
   if (!child.ok()) {
     std::fprintf(stderr, "probe child failed: %s\n", child.output.c_str());
@@ -153,6 +217,7 @@ double Mean(const std::vector<double>& v) {
 }
 
 struct Network {
+  HelperInstallation helperInstall;
   corvane::netns::Namespace client{"icmpb-cl"};
   corvane::netns::Namespace peer{"icmpb-pe"};
   Network() {
@@ -162,10 +227,12 @@ struct Network {
 };
 
 void SelectKind(const corvane::netns::Namespace& ns, Kind kind) {
-  ns.Sysctl("net.ipv4.ping_group_range", kind == Kind::Raw ? "1 0" : "0 2147483647");
+  ns.Sysctl("net.ipv4.ping_group_range", kind == Kind::Datagram ? "0 2147483647" : "1 0");
 }
 
-bool MeasureAnswered(const Network& net, Kind kind, int probesPerKind) {
+// The median of the answered probes (0 when they could not be measured or
+// some went unanswered).
+double MeasureAnswered(const Network& net, Kind kind, int probesPerKind) {
   const int perRound = std::max(1, probesPerKind / kRounds);
   std::vector<double> probeMs, firstMs, laterMs, cpuMs, pingMs;
   int unanswered = 0;
@@ -173,7 +240,7 @@ bool MeasureAnswered(const Network& net, Kind kind, int probesPerKind) {
   for (int round = 0; round < kRounds; ++round) {
     const auto ping = PingTimes(net.client, kPeer, perRound);
     pingMs.insert(pingMs.end(), ping.begin(), ping.end());
-    const auto probes = ProbesFrom(net.client, kPeer, perRound);
+    const auto probes = ProbesFrom(net.client, ProbeCommand(kind, net.helperInstall), kPeer, perRound);
     // Each round is a fresh process, as each launcher run is.
     for (std::size_t i = 0; i < probes.size(); ++i) {
       (i == 0 ? firstMs : laterMs).push_back(probes[i].wallMs);
@@ -187,7 +254,7 @@ bool MeasureAnswered(const Network& net, Kind kind, int probesPerKind) {
   if (probeMs.empty() || pingMs.empty()) {
     std::fprintf(stderr, "%s: no figures (probes %zu, pings %zu)\n", NameOf(kind), probeMs.size(),
                  pingMs.size());
-    return false;
+    return 0;
   }
   const double over = Median(probeMs) - Median(pingMs);
   const double worstOver = Worst(probeMs) - Worst(pingMs);
@@ -202,7 +269,7 @@ bool MeasureAnswered(const Network& net, Kind kind, int probesPerKind) {
               over, worstOver, kRttAllowanceMs,
               over <= kRttAllowanceMs ? "met" : "missed",
               worstOver <= kRttAllowanceMs ? "met" : "missed");
-  return unanswered == 0;
+  return unanswered == 0 ? Median(probeMs) : 0;
 }
 
 // What the machine itself adds to a 1000 ms wait: a bare ppoll with nothing
@@ -227,7 +294,7 @@ void MeasureBareWait(int count) {
 bool MeasureUnanswered(const Network& net, Kind kind, int probes) {
   std::vector<double> wallMs, cpuMs;
   int answered = 0;
-  for (const Probe& p : ProbesFrom(net.client, kPeer, probes)) {
+  for (const Probe& p : ProbesFrom(net.client, ProbeCommand(kind, net.helperInstall), kPeer, probes)) {
     wallMs.push_back(p.wallMs);
     cpuMs.push_back(p.cpuMs);
     if (p.answered) ++answered;
@@ -262,13 +329,22 @@ int main(int argc, char** argv) {
     std::printf("One probe to an answering peer over veth, beside iputils ping on the same path "
                 "(interleaved in %d rounds):\n",
                 kRounds);
-    for (Kind kind : {Kind::Datagram, Kind::Raw}) {
+    std::printf("The helper's probes run as user %s through %s\n", kUnprivileged,
+                net.helperInstall.Helper().c_str());
+    double medianMs[std::size(kKinds)] = {};
+    for (Kind kind : kKinds) {
       SelectKind(net.client, kind);
-      ok = MeasureAnswered(net, kind, answeredProbes) && ok;
+      medianMs[static_cast<int>(kind)] = MeasureAnswered(net, kind, answeredProbes);
+      ok = medianMs[static_cast<int>(kind)] > 0 && ok;
     }
+    const double inProcess = medianMs[static_cast<int>(Kind::Raw)];
+    const double helper = medianMs[static_cast<int>(Kind::Helper)];
+    std::printf("helper/raw  median per answered probe: %.3f ms / %.3f ms = %.1fx "
+                "(%+.3f ms for the helper's process)\n",
+                helper, inProcess, inProcess > 0 ? helper / inProcess : 0, helper - inProcess);
     net.peer.Sysctl("net.ipv4.icmp_echo_ignore_all", "1");
     std::printf("One probe to a peer that does not answer (time-out 1000 ms):\n");
-    for (Kind kind : {Kind::Datagram, Kind::Raw}) {
+    for (Kind kind : kKinds) {
       SelectKind(net.client, kind);
       ok = MeasureUnanswered(net, kind, unansweredProbes) && ok;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "check_command.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
 #include "dialup/phonebook.h"
@@ -25,6 +26,9 @@ constexpr const char* kUsage =
     "       corvane-dial up ENTRY         dial ENTRY and wait until it is up or fails\n"
     "       corvane-dial hangup ENTRY     end ENTRY's link and wait until it is down\n"
     "       corvane-dial log ENTRY        show the log of ENTRY's last attempt\n"
+    "       corvane-dial check [ENTRY]    check what this user needs to dial ENTRY (default: the\n"
+    "                                     connName of dialgate's settings) and reach the device;\n"
+    "                                     each unmet requirement with its fix; status 1 if any\n"
     "       corvane-dial --help | --version\n"
     "\n"
     "Entries come from $XDG_CONFIG_HOME/corvane/phonebook.ini (default ~/.config), then\n"
@@ -182,7 +186,12 @@ int main(int argc, char** argv) {
   if (command == "up" && args.size() == 1) return Up(args[0]);
   if ((command == "hangup" || command == "down") && args.size() == 1) return HangUp(args[0]);
   if (command == "log" && args.size() == 1) return Log(args[0]);
-  bool known = command == "status" || command == "up" || command == "hangup" || command == "log";
+  if (command == "check" && args.size() <= 1) {
+    return corvane::dialup::check::RunCheck(args.empty() ? std::nullopt
+                                                         : std::optional<std::string>(args[0]));
+  }
+  bool known = command == "status" || command == "up" || command == "hangup" || command == "log" ||
+               command == "check";
   std::fprintf(stderr, "corvane-dial: %s; see corvane-dial --help\n",
                known ? ("wrong arguments for " + command).c_str()
                      : ("unknown command '" + command + "'").c_str());

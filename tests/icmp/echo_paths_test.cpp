@@ -1,4 +1,5 @@
-// IcmpSendEcho against real peers in network namespaces, on both socket kinds.
+// IcmpSendEcho against real peers in network namespaces, on both socket
+// kinds, and for an unprivileged user through the echo helper.
 #include <sstream>
 #include <thread>
 
@@ -8,12 +9,23 @@ namespace {
 
 using Kind = SocketKind;
 
-std::string ExpectedProcName(Kind kind) { return kind == Kind::Raw ? "raw" : "datagram"; }
+// A user served by the helper holds no ICMP socket of its own.
+std::string ExpectedProcName(Kind kind) {
+  switch (kind) {
+    case Kind::Datagram:
+      return "datagram";
+    case Kind::Raw:
+      return "raw";
+    case Kind::Helper:
+      break;
+  }
+  return "none";
+}
 
 TEST_P(EchoNetwork, AnsweringPeerGivesOneRecordWithOurData) {
   for (const char* target : {kPeer, "127.0.0.1"}) {
     SCOPED_TRACE(target);
-    const ProbeResult r = ProbeFrom(*client_, {.destination = target});
+    const ProbeResult r = Probe({.destination = target});
     ASSERT_EQ(r.failure, "");
     ASSERT_TRUE(r.created);
     EXPECT_EQ(r.socketKind, ExpectedProcName(GetParam()));
@@ -30,7 +42,7 @@ TEST_P(EchoNetwork, AnsweringPeerGivesOneRecordWithOurData) {
 }
 
 TEST_P(EchoNetwork, SilentAddressTimesOutAfterTheTimeOut) {
-  const ProbeResult r = ProbeFrom(*client_, {.destination = kSilent});
+  const ProbeResult r = Probe({.destination = kSilent});
   ASSERT_EQ(r.failure, "");
   EXPECT_EQ(r.count, 0u);
   EXPECT_EQ(r.lastError, IP_REQ_TIMED_OUT);
@@ -55,7 +67,7 @@ TEST_P(EchoNetwork, IcmpErrorsComeBackAsOneRecordAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ProbeResult r = ProbeFrom(*client_, {.destination = c.destination, .ttl = c.ttl});
+    const ProbeResult r = Probe({.destination = c.destination, .ttl = c.ttl});
     ASSERT_EQ(r.failure, "");
     ASSERT_EQ(r.count, 1u) << "last error " << r.lastError << " after " << r.elapsedMs << " ms";
     EXPECT_EQ(r.status, c.status);
@@ -79,7 +91,7 @@ TEST_P(EchoNetwork, RequestWithoutRouteFailsAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ProbeResult r = ProbeFrom(*client_, {.destination = c.destination});
+    const ProbeResult r = Probe({.destination = c.destination});
     ASSERT_EQ(r.failure, "");
     EXPECT_EQ(r.count, 0u);
     EXPECT_EQ(r.lastError, c.error);
@@ -116,9 +128,9 @@ TEST_P(EchoNetwork, FloodOfOtherPingsIsIgnored) {
     echosBefore = InEchos(*peer_);
   }
 
-  const ProbeResult silent = ProbeFrom(*client_, {.destination = kSilent});
+  const ProbeResult silent = Probe({.destination = kSilent});
   const ProbeResult answered =
-      ProbeFrom(*client_, {.destination = kPeer, .pauseBeforeSendMs = 300});
+      Probe({.destination = kPeer, .pauseBeforeSendMs = 300});
 
   const long echosDuring = InEchos(*peer_) - echosBefore;
   flood.Stop();
@@ -138,8 +150,8 @@ TEST_P(EchoNetwork, FloodOfOtherPingsIsIgnored) {
   EXPECT_EQ(answered.data, kDoPing);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSocketKinds, EchoNetwork,
-                         ::testing::Values(Kind::Datagram, Kind::Raw),
+INSTANTIATE_TEST_SUITE_P(EverySocketKind, EchoNetwork,
+                         ::testing::Values(Kind::Datagram, Kind::Raw, Kind::Helper),
                          [](const auto& info) { return KindName(info.param); });
 
 }  // namespace

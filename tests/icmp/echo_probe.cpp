@@ -33,28 +33,13 @@ std::string CurrentSocketKind() {
     if (type == SOCK_DGRAM) ++datagram;
     if (type == SOCK_RAW) ++raw;
   }
+  if (datagram == 0 && raw == 0) return "none";
   if (datagram == 1 && raw == 0) return "datagram";
   if (raw == 1 && datagram == 0) return "raw";
   return "unclear (ping sockets " + std::to_string(datagram) + ", raw " + std::to_string(raw) + ")";
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) {
-    text += digits[c >> 4];
-    text += digits[c & 15];
-  }
-  return text.empty() ? "-" : text;
-}
-
-std::string Unhex(const std::string& text) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
-  }
-  return bytes;
-}
+}  // namespace
 
 // The child's side: every field on one line, in a fixed order.
 std::string SendProbe(const ProbeRequest& request) {
@@ -119,12 +104,38 @@ ProbeResult ParseProbe(const std::string& text) {
   return r;
 }
 
-}  // namespace
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string text;
+  for (unsigned char c : bytes) {
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text.empty() ? "-" : text;
+}
 
-std::string KindName(SocketKind kind) { return kind == SocketKind::Raw ? "Raw" : "Datagram"; }
+std::string Unhex(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(text.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+std::string KindName(SocketKind kind) {
+  switch (kind) {
+    case SocketKind::Datagram:
+      return "Datagram";
+    case SocketKind::Raw:
+      return "Raw";
+    case SocketKind::Helper:
+      break;
+  }
+  return "Helper";
+}
 
 void SelectSocketKind(const corvane::netns::Namespace& ns, SocketKind kind) {
-  ns.Sysctl("net.ipv4.ping_group_range", kind == SocketKind::Raw ? "1 0" : "0 2147483647");
+  ns.Sysctl("net.ipv4.ping_group_range", kind == SocketKind::Datagram ? "0 2147483647" : "1 0");
 }
 
 std::string Dotted(IPAddr address) {
@@ -147,6 +158,12 @@ ProbeResult ProbeFrom(const corvane::netns::Namespace& ns, const ProbeRequest& r
     return r;
   }
   return ParseProbe(child.text);
+}
+
+ProbeResult EchoNetwork::Probe(const ProbeRequest& request) {
+  if (GetParam() != SocketKind::Helper) return ProbeFrom(*client_, request);
+  if (!helperInstall_) helperInstall_ = std::make_unique<HelperInstallation>(HelperGrant::RawSocket);
+  return helperInstall_->ProbeAsUser(*client_, request);
 }
 
 void EchoNetwork::SetUp() {

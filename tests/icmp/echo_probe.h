@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ci_policy.h"
+#include "helper_installation.h"
 #include "netns.h"
 #include "win32/icmp.h"
 
@@ -21,11 +22,14 @@
     }                                                                                        \
   } while (0)
 
-enum class SocketKind { Datagram, Raw };
+// Helper: an unprivileged user whose group may not open ping sockets, so
+// the echo helper of the installation sends for it.
+enum class SocketKind { Datagram, Raw, Helper };
 std::string KindName(SocketKind kind);
 
 // net.ipv4.ping_group_range is per namespace: allow every group to get the
-// datagram socket, allow none to force the raw one (the tests run as root).
+// datagram socket, allow none to force the raw one (the tests run as root)
+// or, for an unprivileged user, the helper.
 void SelectSocketKind(const corvane::netns::Namespace& ns, SocketKind kind);
 
 // The echo the launcher sends: "Do Ping" and its zero byte.
@@ -69,7 +73,14 @@ struct ProbeResult {
 // child inside `ns`.
 ProbeResult ProbeFrom(const corvane::netns::Namespace& ns, const ProbeRequest& request);
 
+// The same calls in this process, reported as text, and that text read back.
+std::string SendProbe(const ProbeRequest& request);
+ProbeResult ParseProbe(const std::string& text);
+
 std::string Dotted(IPAddr address);
+// Bytes as lower-case hex ("-" for none), and back.
+std::string Hex(const std::string& bytes);
+std::string Unhex(const std::string& text);
 IPAddr AddressOf(const std::string& dotted);
 
 // client (10.77.1.1) --veth-- peer (10.77.1.2, also 10.77.1.3). The client
@@ -86,7 +97,10 @@ class EchoNetwork : public ::testing::TestWithParam<SocketKind> {
   static constexpr const char* kSilent = "10.77.1.99";  // on the link, nobody there
 
   void SetUp() override;
+  // One probe from the client, in the way the parameter says.
+  ProbeResult Probe(const ProbeRequest& request);
 
+  std::unique_ptr<HelperInstallation> helperInstall_;
   std::unique_ptr<corvane::netns::Namespace> client_;
   std::unique_ptr<corvane::netns::Namespace> peer_;
 };

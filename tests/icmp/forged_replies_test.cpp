@@ -206,7 +206,7 @@ class ForgedReplies : public EchoNetwork {
     corvane::netns::Child responder = StartResponder([&](int readyFd) {
       return Responder{kPeer, kPeerSecond, kClient, answer, readyFd};
     });
-    const ProbeResult probe = ProbeFrom(*client_, {.destination = kPeer});
+    const ProbeResult probe = Probe({.destination = kPeer});
     const corvane::netns::ChildResult seen = responder.Wait();
     EXPECT_TRUE(seen.ok()) << seen.text;
     return {probe, seen.text};
@@ -286,8 +286,8 @@ TEST_P(ForgedReplies, ThreadsSharingAHandleEachGetTheirReply) {
   EXPECT_TRUE(seen.ok()) << seen.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSocketKinds, ForgedReplies,
-                         ::testing::Values(SocketKind::Datagram, SocketKind::Raw),
+INSTANTIATE_TEST_SUITE_P(EverySocketKind, ForgedReplies,
+                         ::testing::Values(SocketKind::Datagram, SocketKind::Raw, SocketKind::Helper),
                          [](const auto& info) { return KindName(info.param); });
 
 }  // namespace

@@ -2,12 +2,17 @@
 // Linux ICMP sockets, and WSAStartup.
 #include <sys/random.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <mutex>
 #include <span>
 
 #include "icmp/echo_exchange.h"
+#include "icmp/echo_helper_choice.h"
+#include "icmp/echo_helper_client.h"
+#include "icmp/echo_helper_protocol.h"
 #include "icmp/icmp_handles.h"
 #include "icmp/icmp_socket.h"
 #include "icmp/reply_records.h"
@@ -31,6 +36,40 @@ DWORD FailWith(DWORD error) {
   return 0;
 }
 
+// Neither socket for want of permission: the echo helper stands in where it
+// can gain CAP_NET_RAW. Otherwise no handle, and one line saying what to do.
+HANDLE HelperHandle(const icmp::SocketRefusal& refusal) {
+  std::string helper;
+  std::string problem = "no echo helper was looked for";
+  if (refusal.ForPermission()) {
+    helper = icmp::EchoHelperPath();
+    problem = icmp::WhyHelperCannotServe(helper);
+    if (problem.empty()) return icmp::AddHandle(std::make_shared<icmp::IcmpHandleState>(helper));
+  }
+  icmp::ReportNoEcho(refusal, problem);
+  SetLastError(refusal.ForPermission() ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
+  return INVALID_HANDLE_VALUE;
+}
+
+// One request through a helper process. Its bounds are the helper's: a
+// destination it would refuse is a bad destination here, and a longer wait
+// than it allows is cut to its longest. A helper that fails gives a general
+// failure, and a line on standard error that says why.
+icmp::EchoOutcome ExchangeThroughHelper(const std::string& helper, icmp::EchoRequest request) {
+  icmp::EchoOutcome outcome;
+  outcome.kind = icmp::EchoOutcome::Kind::NotSent;
+  if (!icmp::IsUnicastDestination(request.destination)) {
+    outcome.status = IP_BAD_DESTINATION;
+    return outcome;
+  }
+  request.timeout = std::min(request.timeout, icmp::kLongestHelperWait);
+  icmp::HelperRun run = icmp::RunEchoHelper(helper, request);
+  if (run.outcome) return *run.outcome;
+  std::fprintf(stderr, "ICMP echo helper %s: %s\n", helper.c_str(), run.failure.c_str());
+  outcome.status = IP_GENERAL_FAILURE;
+  return outcome;
+}
+
 class LinuxIcmpEcho final : public IcmpEcho {
  public:
   int Startup(WORD version, LPWSADATA data) override {
@@ -38,12 +77,9 @@ class LinuxIcmpEcho final : public IcmpEcho {
   }
 
   HANDLE CreateFile() override {
-    const auto socket = icmp::OpenEchoSocket();
-    if (!socket) {
-      SetLastError(errno == EACCES || errno == EPERM ? ERROR_ACCESS_DENIED
-                                                      : ERROR_NOT_ENOUGH_MEMORY);
-      return INVALID_HANDLE_VALUE;
-    }
+    icmp::SocketRefusal refusal;
+    const auto socket = icmp::OpenEchoSocket(refusal);
+    if (!socket) return HelperHandle(refusal);
     // A random identifier keeps our raw-socket replies apart from those of
     // other processes; a random first sequence number keeps a late reply to
     // an earlier handle's request from passing for one of ours.
@@ -70,7 +106,8 @@ class LinuxIcmpEcho final : public IcmpEcho {
     if (options && options->Ttl) request.ttl = options->Ttl;
     request.timeout = std::chrono::milliseconds(timeoutMs);
 
-    const icmp::EchoOutcome outcome = icmp::ExchangeEcho(state->socket, request);
+    const icmp::EchoOutcome outcome = state->socket ? icmp::ExchangeEcho(*state->socket, request)
+                                                    : ExchangeThroughHelper(state->helper, request);
     switch (outcome.kind) {
       case icmp::EchoOutcome::Kind::Reply:
       case icmp::EchoOutcome::Kind::Error:

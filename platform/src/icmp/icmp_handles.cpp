@@ -24,7 +24,12 @@ HandleTable& Table() {
 IcmpHandleState::IcmpHandleState(EchoSocket s, std::uint16_t id, std::uint16_t firstSequence)
     : socket(s), identifier(id), nextSequence(firstSequence) {}
 
-IcmpHandleState::~IcmpHandleState() { close(socket.fd); }
+IcmpHandleState::IcmpHandleState(std::string h)
+    : helper(std::move(h)), identifier(0), nextSequence(0) {}
+
+IcmpHandleState::~IcmpHandleState() {
+  if (socket) close(socket->fd);
+}
 
 HANDLE AddHandle(std::shared_ptr<IcmpHandleState> state) {
   auto& table = Table();

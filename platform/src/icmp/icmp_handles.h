@@ -4,19 +4,25 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "icmp/icmp_socket.h"
 #include "win32/types.h"
 
 namespace corvane::platform::icmp {
 
+// A handle sends through a socket of its own or, where this process may
+// open none, through the echo helper, one helper process per request.
 struct IcmpHandleState {
   IcmpHandleState(EchoSocket socket, std::uint16_t identifier, std::uint16_t firstSequence);
+  explicit IcmpHandleState(std::string helper);
   ~IcmpHandleState();  // closes the socket
   IcmpHandleState(const IcmpHandleState&) = delete;
   IcmpHandleState& operator=(const IcmpHandleState&) = delete;
 
-  const EchoSocket socket;
+  const std::optional<EchoSocket> socket;
+  const std::string helper;  // the helper's path when there is no socket
   const std::uint16_t identifier;
   // A handle may be shared by threads, but its exchanges take turns: two
   // reading one socket would each drop the other's reply as not theirs.

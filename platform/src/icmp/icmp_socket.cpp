@@ -6,12 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <string>
 
 #include "icmp/icmp_wire.h"
 
@@ -51,43 +47,26 @@ int OpenRawSocket() {
   return fd;
 }
 
-std::string ProgramPath() {
-  char path[4096];
-  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "<program>";
-  return std::string(path, static_cast<std::size_t>(length));
-}
-
-bool IsPermissionError(int error) { return error == EACCES || error == EPERM; }
-
-void ReportNoSocket(int datagramError, int rawError) {
-  static std::atomic<bool> reported{false};
-  if (reported.exchange(true)) return;
-  if (IsPermissionError(datagramError) && IsPermissionError(rawError)) {
-    std::fprintf(stderr,
-                 "ICMP echo unavailable: this user's group may not open ping sockets and the "
-                 "program lacks CAP_NET_RAW; allow the group with "
-                 "`sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"` or run "
-                 "`setcap cap_net_raw+ep %s`\n",
-                 ProgramPath().c_str());
-  } else {
-    std::fprintf(stderr, "ICMP echo unavailable: ping socket: %s; raw socket: %s\n",
-                 std::strerror(datagramError), std::strerror(rawError));
-  }
-}
-
 }  // namespace
 
-std::optional<EchoSocket> OpenEchoSocket() {
+bool SocketRefusal::ForPermission() const {
+  auto permission = [](int error) { return error == EACCES || error == EPERM; };
+  return permission(datagramError) && permission(rawError);
+}
+
+std::optional<EchoSocket> OpenEchoSocket(SocketRefusal& refusal) {
   int fd = OpenDatagramSocket();
   if (fd >= 0) return EchoSocket{fd, SocketKind::Datagram};
-  const int datagramError = errno;
-  fd = OpenRawSocket();
-  if (fd >= 0) return EchoSocket{fd, SocketKind::Raw};
-  const int rawError = errno;
-  ReportNoSocket(datagramError, rawError);
-  errno = rawError;
-  return std::nullopt;
+  refusal.datagramError = errno;
+  auto raw = OpenRawEchoSocket();
+  if (!raw) refusal.rawError = errno;
+  return raw;
+}
+
+std::optional<EchoSocket> OpenRawEchoSocket() {
+  const int fd = OpenRawSocket();
+  if (fd < 0) return std::nullopt;
+  return EchoSocket{fd, SocketKind::Raw};
 }
 
 void KeepOnlyRepliesTo(const EchoSocket& socket, std::uint16_t identifier) {
