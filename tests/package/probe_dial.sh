@@ -12,9 +12,15 @@ probe_dial() {
   local said
   # Root's links are recorded in /run/corvane: the probe's goes to a private
   # one, in a mount namespace of its own, and leaves nothing on the machine.
-  mkdir -p /run/corvane
+  # The mount point is made as root's record folder is (0700), and only for
+  # this probe: a 0755 one left behind would be refused by every later link.
+  local made=0 status=0
+  [[ -e /run/corvane ]] || { mkdir -m 0700 /run/corvane && made=1; }
   said=$(XDG_CONFIG_HOME=$scratch/config unshare --mount --propagation private \
-           sh -c 'mount -t tmpfs -o mode=0700 corvane-probe /run/corvane && exec "$0" up Probe' "$dial" 2>&1) && {
+           sh -c 'mount -t tmpfs -o mode=0700 corvane-probe /run/corvane && exec "$0" up Probe' "$dial" 2>&1) ||
+    status=$?
+  ((made)) && rmdir /run/corvane
+  ((status != 0)) || {
     echo "FAIL: $dial up Probe succeeded on a serial device that does not exist"
     return 1
   }
