@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "program_path.h"
 #include "standard_options.h"
+#include "start_folder.h"
 #include "window_system_choice.h"
 #include "win32/user.h"
 
@@ -20,9 +21,18 @@ void ShowUserNotice(HWND owner, const char* text, const char* caption) {
 
 // Runs the application with `windows` and the message-box notifier in force;
 // both are put back before the window system goes away.
-int Run(CWinApp& app, const std::string& program, corvane::ui::WindowSystem& windows) {
+// A program that cannot enter its working folder says why, in the terminal
+// and in a message box (a menu start has no terminal to read), and ends.
+int Run(CWinApp& app, const std::string& program, const std::string& name,
+        corvane::ui::WindowSystem& windows) {
   const corvane::ui::ScopedWindowSystem windowsInForce(windows);
   const corvane::platform::ScopedUserNotifier notifierInForce(&ShowUserNotice);
+  if (const std::string whyNot = corvane::framework::EnterStartFolder(); !whyNot.empty()) {
+    const std::string text = "cannot use its folder: " + whyNot;
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
+    MessageBoxA(nullptr, text.c_str(), name.c_str(), MB_OK);
+    return 2;
+  }
   corvane::framework::InitApplicationNames(app, program.c_str());
   return app.InitInstance() ? app.Run() : app.ExitInstance();
 }
@@ -45,5 +55,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot show its windows: %s\n", name.c_str(), whyNot.c_str());
     return 2;
   }
-  return Run(*app, program, *windows);
+  return Run(*app, program, name, *windows);
 }
