@@ -20,17 +20,15 @@ void ShowUserNotice(HWND owner, const char* text, const char* caption) {
 }
 
 // Runs the application with `windows` and the message-box notifier in force;
-// both are put back before the window system goes away.
-// A program that cannot enter its working folder says why, in the terminal
-// and in a message box (a menu start has no terminal to read), and ends.
+// both are put back before the window system goes away. A program that could
+// not enter its working folder (`folderProblem`) says why in a message box as
+// well (a menu start has no terminal to read) and ends instead.
 int Run(CWinApp& app, const std::string& program, const std::string& name,
-        corvane::ui::WindowSystem& windows) {
+        const std::string& folderProblem, corvane::ui::WindowSystem& windows) {
   const corvane::ui::ScopedWindowSystem windowsInForce(windows);
   const corvane::platform::ScopedUserNotifier notifierInForce(&ShowUserNotice);
-  if (const std::string whyNot = corvane::framework::EnterStartFolder(); !whyNot.empty()) {
-    const std::string text = "cannot use its folder: " + whyNot;
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), text.c_str());
-    MessageBoxA(nullptr, text.c_str(), name.c_str(), MB_OK);
+  if (!folderProblem.empty()) {
+    MessageBoxA(nullptr, folderProblem.c_str(), name.c_str(), MB_OK);
     return 2;
   }
   corvane::framework::InitApplicationNames(app, program.c_str());
@@ -49,11 +47,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no application object\n", name.c_str());
     return 2;
   }
+  // The folder comes first: whatever the windows, the settings are in place.
+  std::string folderProblem = corvane::framework::EnterStartFolder();
+  if (!folderProblem.empty()) {
+    folderProblem = "cannot use its folder: " + folderProblem;
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), folderProblem.c_str());
+  }
   std::string whyNot;
   std::unique_ptr<corvane::ui::WindowSystem> windows = corvane::ui::ChooseWindowSystem(whyNot);
   if (!windows) {
     std::fprintf(stderr, "%s: cannot show its windows: %s\n", name.c_str(), whyNot.c_str());
     return 2;
   }
-  return Run(*app, program, name, *windows);
+  return Run(*app, program, name, folderProblem, *windows);
 }
