@@ -101,7 +101,9 @@ made_namespace=0
 device_pid=
 real_config=${XDG_CONFIG_HOME:-$HOME/.config}
 real_runtime=${XDG_RUNTIME_DIR:-/run/user/$(id -u)}
+real_data=${XDG_DATA_HOME:-$HOME/.local/share}
 export XDG_CONFIG_HOME=$work/config
+export XDG_DATA_HOME=$work/data
 export XDG_RUNTIME_DIR=$work/run
 
 cleanup() {
@@ -127,8 +129,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# The programs read the phonebook and the registry from the XDG folders
-# given here. Everything else the person keeps there (a browser's profile,
+# The programs read the phonebook and the registry, and dialgate its
+# settings, from the XDG folders given here. Everything else the person keeps there (a browser's profile,
 # the session bus) stays reachable through links, so a desktop browser the
 # launcher starts finds its own files.
 shadow() {  # shadow REAL_DIR PRIVATE_DIR
@@ -144,7 +146,9 @@ shadow() {  # shadow REAL_DIR PRIVATE_DIR
 }
 shadow "$real_config" "$XDG_CONFIG_HOME"
 shadow "$real_runtime" "$XDG_RUNTIME_DIR"
+shadow "$real_data" "$XDG_DATA_HOME"
 mkdir -p "$XDG_CONFIG_HOME/corvane" "$work/launcher"
+mkdir -p -m 700 "$XDG_DATA_HOME/corvane"
 
 # ---- the device, in a network namespace of its own ----
 ip netns add "$namespace"
@@ -183,7 +187,7 @@ if [[ $greeting == dialogue ]]; then
   printf '%s\n' 'send0=\r\c' 'expect1=Device ready ...\r\n' >>"$XDG_CONFIG_HOME/corvane/phonebook.ini"
 fi
 printf '[init]\r\nDevURL=%s\r\nDevIP=%s\r\nconnName=%s\r\n' "$device_url" "$device_address" "$entry" \
-  >"$work/launcher/current.cfg"
+  >"$XDG_DATA_HOME/corvane/current.cfg"
 # Under a display the desktop's default browser answers for .html (the
 # registry falls back to it when no hive names one); the demo's text-mode
 # browser serves in a terminal, and where the desktop names no browser.

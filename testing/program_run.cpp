@@ -10,18 +10,25 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace corvane::guitest {
 
 ProgramRun::ProgramRun(const std::filesystem::path& program, const std::filesystem::path& folder,
-                       const std::map<std::string, std::string>& environment) {
+                       const std::map<std::string, std::string>& environment,
+                       const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{program.filename().string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> args;
+  for (auto& argument : argv) args.push_back(argument.data());
+  args.push_back(nullptr);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlives a test that was killed
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.filename().c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), args.data());
     _exit(127);
   }
 }

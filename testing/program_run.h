@@ -8,14 +8,17 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvane::guitest {
 
 class ProgramRun {
  public:
-  // Starts `program` in `folder`, with `environment` set on top of ours.
+  // Starts `program` with `arguments` in `folder`, with `environment` set on
+  // top of ours.
   ProgramRun(const std::filesystem::path& program, const std::filesystem::path& folder,
-             const std::map<std::string, std::string>& environment);
+             const std::map<std::string, std::string>& environment,
+             const std::vector<std::string>& arguments = {});
   ~ProgramRun();  // ends the program if it still runs
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;

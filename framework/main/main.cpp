@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "program_path.h"
 #include "standard_options.h"
+#include "start_folder.h"
 #include "window_system_choice.h"
 #include "win32/user.h"
 
@@ -19,10 +20,17 @@ void ShowUserNotice(HWND owner, const char* text, const char* caption) {
 }
 
 // Runs the application with `windows` and the message-box notifier in force;
-// both are put back before the window system goes away.
-int Run(CWinApp& app, const std::string& program, corvane::ui::WindowSystem& windows) {
+// both are put back before the window system goes away. A program that could
+// not enter its working folder (`folderProblem`) says why in a message box as
+// well (a menu start has no terminal to read) and ends instead.
+int Run(CWinApp& app, const std::string& program, const std::string& name,
+        const std::string& folderProblem, corvane::ui::WindowSystem& windows) {
   const corvane::ui::ScopedWindowSystem windowsInForce(windows);
   const corvane::platform::ScopedUserNotifier notifierInForce(&ShowUserNotice);
+  if (!folderProblem.empty()) {
+    MessageBoxA(nullptr, folderProblem.c_str(), name.c_str(), MB_OK);
+    return 2;
+  }
   corvane::framework::InitApplicationNames(app, program.c_str());
   return app.InitInstance() ? app.Run() : app.ExitInstance();
 }
@@ -39,11 +47,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no application object\n", name.c_str());
     return 2;
   }
+  // The folder comes first: whatever the windows, the settings are in place.
+  std::string folderProblem = corvane::framework::EnterStartFolder();
+  if (!folderProblem.empty()) {
+    folderProblem = "cannot use its folder: " + folderProblem;
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), folderProblem.c_str());
+  }
   std::string whyNot;
   std::unique_ptr<corvane::ui::WindowSystem> windows = corvane::ui::ChooseWindowSystem(whyNot);
   if (!windows) {
     std::fprintf(stderr, "%s: cannot show its windows: %s\n", name.c_str(), whyNot.c_str());
     return 2;
   }
-  return Run(*app, program, *windows);
+  return Run(*app, program, name, folderProblem, *windows);
 }

@@ -116,9 +116,10 @@ TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShows
   const std::string oldUrl = "http://10.0.0.1/", newUrl = "http://192.168.7.2/status";
   const auto oldLine = UrlLineShowing(oldUrl), newLine = UrlLineShowing(newUrl);
   ASSERT_NE(oldLine, newLine);
-  home_.Write("work/current.cfg", "[init]\r\nDevURL=" + oldUrl +
+  home_.Write("data/corvane/current.cfg", "[init]\r\nDevURL=" + oldUrl +
                                       "\r\nDevIP=10.0.0.1\r\nconnName=Device\r\n");
   home_.Write("config/corvane/registry.reg", kBrowserHive);
+  std::filesystem::create_directories(WorkFolder());  // started there; its settings are elsewhere
   const res::DialogTemplate& mainTemplate = *LauncherResources().FindDialog(IDD_LAUNCHER_DIALOG);
   const res::DialogTemplate& urlTemplate = *LauncherResources().FindDialog(IDD_DEVICE_URL);
 
@@ -158,7 +159,7 @@ TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShows
   User().Key(XK_Return);
   ASSERT_TRUE(WaitUntilGone("Corvane"));
   ASSERT_TRUE(User().FindWindow(urlTemplate.caption)) << "the refusal ended the Device URL dialog";
-  EXPECT_EQ(home_.Read("work/current.cfg").find("device.local"), std::string::npos);
+  EXPECT_EQ(home_.Read("data/corvane/current.cfg").find("device.local"), std::string::npos);
 
   const WindowBox fieldAt = User().Box(*urlDialog);
   User().MovePointer(fieldAt.x + fieldAt.width / 2, fieldAt.y + 2);
@@ -174,13 +175,42 @@ TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShows
   User().Key(XK_Escape);
   EXPECT_TRUE(dialgate.WaitForExit(10s).has_value()) << "Escape did not end dialgate";
 
-  const std::string settings = home_.Read("work/current.cfg");
+  const std::string settings = home_.Read("data/corvane/current.cfg");
   EXPECT_NE(settings.find("DevURL=" + newUrl), std::string::npos) << settings;
   EXPECT_NE(settings.find("DevIP=192.168.7.2"), std::string::npos) << settings;
   EXPECT_NE(settings.find("connName=Device"), std::string::npos) << settings;
-  const std::string shortcut = home_.Read("work/corvLink.url");
+  const std::string shortcut = home_.Read("data/corvane/corvLink.url");
   EXPECT_NE(shortcut.find("[InternetShortcut]"), std::string::npos) << shortcut;
   EXPECT_NE(shortcut.find("URL=" + newUrl), std::string::npos) << shortcut;
+}
+
+// A start from the menu's starter and a start from a shell in a folder with
+// a current.cfg of its own read the same settings: the user's Corvane folder.
+TEST_F(ProgramJourneyTest, DialgateReadsTheSameSettingsFromTheMenuAndFromAShell) {
+  const std::string storedUrl = "http://10.0.0.7/";
+  const auto storedLine = UrlLineShowing(storedUrl);
+  ASSERT_NE(storedLine, UrlLineShowing("http://10.0.0.8/"));
+  home_.Write("data/corvane/current.cfg", "[init]\r\nDevURL=" + storedUrl + "\r\n");
+  home_.Write("work/current.cfg", "[init]\r\nDevURL=http://10.0.0.8/\r\n");
+  home_.Write("config/corvane/registry.reg", kBrowserHive);
+  const res::DialogTemplate& mainTemplate = *LauncherResources().FindDialog(IDD_LAUNCHER_DIALOG);
+  const Rect urlLine = ControlRect(mainTemplate, IDC_URL_LINE);
+
+  const struct {
+    const char* how;
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+  } starts[] = {{"from the menu", CORVANE_START_PROGRAM, {"dialgate"}}, {"from a shell", DIALGATE_PROGRAM, {}}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.how);
+    ProgramRun dialgate(start.program, WorkFolder(), Environment(), start.arguments);
+    const auto mainWindow = WaitForWindow(mainTemplate.caption);
+    ASSERT_TRUE(mainWindow) << "dialgate's main window did not appear";
+    EXPECT_TRUE(PumpUntil([&] { return Pixels(User().Grab(*mainWindow), urlLine) == storedLine; }, 5s))
+        << "the main window does not show the URL of the user's Corvane folder";
+    User().Key(XK_Escape);
+    EXPECT_TRUE(dialgate.WaitForExit(10s).has_value()) << "Escape did not end dialgate";
+  }
 }
 
 TEST_F(ProgramJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupProgram) {

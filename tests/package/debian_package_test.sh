@@ -120,18 +120,22 @@ startup_class=$(grep '^StartupWMClass=' /usr/share/applications/dialgate.desktop
   fail "the main window's $wm_class does not match the menu entry's StartupWMClass=$startup_class"
 folder=$user/home/.local/share/corvane
 cmp -s /etc/corvane/current.cfg "$folder/current.cfg" ||
-  fail "the starter did not give the user a copy of /etc/corvane/current.cfg"
+  fail "dialgate did not give the user a copy of /etc/corvane/current.cfg"
 [[ $(readlink "/proc/$dialgate_pid/cwd") == "$folder" ]] || fail "dialgate does not run in $folder"
 kill "$dialgate_pid"
 wait "$dialgate_pid" 2>/dev/null || true
 echo "the installed dialgate showed its main window in $folder"
 # A user's own settings are never replaced by the template, and
-# XDG_DATA_HOME moves the folder.
-mkdir -p "$user/data/corvane"
+# XDG_DATA_HOME moves the folder (dialgate enters it before it looks for a
+# display or a terminal, neither of which it has here).
+mkdir -p -m 700 "$user/data/corvane"
 printf '[init]\nconnName=Mine\n' >"$user/data/corvane/current.cfg"
-as_user XDG_DATA_HOME="$user/data" /usr/libexec/corvane/corvane-start readyscan --version >/dev/null
+as_user XDG_DATA_HOME="$user/data" /usr/libexec/corvane/corvane-start dialgate </dev/null >/dev/null 2>&1 || true
 [[ $(cat "$user/data/corvane/current.cfg") == $'[init]\nconnName=Mine' ]] ||
-  fail "the menu's starter replaced a user's current.cfg"
+  fail "dialgate replaced a user's current.cfg"
+# The menu's readyscan runs in the folder of the device setup's starter.
+[[ -x /usr/libexec/corvane/setup/install/disk1/Setup.exe ]] ||
+  fail "the setup program of the menu's readyscan is not installed"
 
 # ---- remove, and nothing is left ----
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >"$scratch/apt.log" 2>&1 ||

@@ -23,7 +23,8 @@ if [[ -n $outside ]]; then
 fi
 
 for file in bin/dialgate bin/readyscan bin/corvane-dial sbin/corvane-setup libexec/corvane/corvane-link \
-            libexec/corvane/corvane-start etc/corvane/phonebook.ini etc/corvane/registry.reg \
+            libexec/corvane/corvane-start libexec/corvane/setup/install/disk1/Setup.exe \
+            etc/corvane/phonebook.ini etc/corvane/registry.reg \
             etc/corvane/current.cfg share/applications/dialgate.desktop \
             share/applications/readyscan.desktop share/man/man1/dialgate.1.gz \
             share/man/man1/readyscan.1.gz share/man/man1/corvane-dial.1.gz \

@@ -175,47 +175,33 @@ TEST_F(HiveTest, AnUnreadableHiveIsAnEmptyHive) {
   EXPECT_EQ(Read("SOFTWARE\\Microsoft", "x"), Result(LONG{2}));
 }
 
-// A machine without hives fails every check that reads HKEY_LOCAL_MACHINE;
-// one line on stderr says where the sample hive is. Nothing else is said: not
-// for classes-root look-ups (the desktop's browser answers those), not twice,
-// and not once any hive defines something.
-TEST(MachineRegistry, SaysOnceWhereTheSampleHiveIsWhenNoHiveDefinesAnything) {
+// Where the machine lacks what a key stands for, the first look-up of that
+// key says why on stderr: once per key, and not for a key that a hive
+// defines, nor for keys outside the machine's answers.
+TEST(MachineRegistry, SaysOnceWhyTheMachineLacksAKey) {
   HiveFiles files;
-  const fs::path comments = files.Write("system.reg", "REGEDIT4\r\n\r\n; nothing in force\r\n");
-  const fs::path defines = files.Write("defines.reg", "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\r\n");
-  struct Case {
-    const char* what;
-    std::vector<fs::path> hives;
-    std::vector<HKEY> roots;  // keys opened in turn
-    int lines;
-  };
-  const std::vector<Case> cases = {
-      {"comments and a missing file", {comments, files.Path("missing.reg")},
-       {HKEY_LOCAL_MACHINE, HKEY_LOCAL_MACHINE}, 1},
-      {"classes root only", {comments}, {HKEY_CLASSES_ROOT}, 0},
-      {"a hive that defines a key", {defines, files.Path("missing.reg")}, {HKEY_LOCAL_MACHINE}, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    HiveRegistry hives(c.hives, std::nullopt);
-    std::FILE* notes = std::tmpfile();
-    ASSERT_NE(notes, nullptr);
-    MachineRegistry registry(hives, "readyscan", "/usr/share/doc/corvane/examples/registry.reg", notes);
-    for (HKEY root : c.roots) {
-      HKEY key = nullptr;
-      if (registry.OpenKey(root, "SOFTWARE", 0, KEY_READ, &key) == ERROR_SUCCESS) registry.CloseKey(key);
-    }
-    std::rewind(notes);
-    std::string text;
-    for (int ch; (ch = std::fgetc(notes)) != EOF;) text += static_cast<char>(ch);
-    std::fclose(notes);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), c.lines) << text;
-    if (c.lines == 1) {
-      EXPECT_EQ(text, "readyscan: no registry hive defines any key; a sample hive of a machine that "
-                      "passes every check is /usr/share/doc/corvane/examples/registry.reg: copy it to " +
-                          comments.string() + " or " + files.Path("missing.reg").string() + "\n");
-    }
+  const fs::path hive = files.Write("system.reg",
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\RemoteAccess\\"
+      "NetworkProvider]\r\n");
+  fs::create_directories(files.Path("empty-machine"));
+  HiveRegistry hives({hive}, std::nullopt,
+                     MachinePlaces{files.Path("empty-machine"), files.Path("empty-machine/corvane-link")});
+  std::FILE* notes = std::tmpfile();
+  ASSERT_NE(notes, nullptr);
+  MachineRegistry registry(hives, "readyscan", notes);
+  for (const char* key : {kSystemVersionKey, kSystemVersionKey, kDialUpKey, kSlipKey, "SOFTWARE\\Other"}) {
+    HKEY opened = nullptr;
+    if (registry.OpenKey(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &opened) == ERROR_SUCCESS)
+      registry.CloseKey(opened);
   }
+  std::rewind(notes);
+  std::string text;
+  for (int ch; (ch = std::fgetc(notes)) != EOF;) text += static_cast<char>(ch);
+  std::fclose(notes);
+  EXPECT_EQ(text,
+            "readyscan: this system has no os-release file, so it is not one Corvane supports (Debian 12 "
+            "or 13)\n"
+            "readyscan: this system has no TUN device /dev/net/tun (as root: modprobe tun)\n");
 }
 
 // A hive that is there but cannot be read is named on stderr with the

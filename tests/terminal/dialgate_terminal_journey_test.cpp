@@ -82,7 +82,8 @@ std::string WhyNoLinks() {
 class LauncherInTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    launcherDir_ = root_ / "launcher";
+    // dialgate's settings folder, whatever folder it is started in.
+    launcherDir_ = root_ / "data" / "corvane";
     fs::create_directories(launcherDir_);
     fs::create_directories(root_ / "config" / "corvane");
     std::string browser = std::string("\\\"") + PAGE_FETCHER + "\\\" \\\"" + PagePath().string() + "\\\" %1";
@@ -113,7 +114,7 @@ class LauncherInTerminal : public ::testing::Test {
   fs::path PagePath() const { return root_ / "page.out"; }
 
   std::vector<std::string> Environment() const {
-    return {"XDG_CONFIG_HOME=" + (root_ / "config").string()};
+    return {"XDG_CONFIG_HOME=" + (root_ / "config").string(), "XDG_DATA_HOME=" + (root_ / "data").string()};
   }
 
   // The device in a namespace of its own, on a fresh pty line, and a phonebook
@@ -178,7 +179,7 @@ class LauncherInTerminal : public ::testing::Test {
     } else {
       launch.program = DIALGATE;
     }
-    launch.directory = launcherDir_.string();
+    launch.directory = root_.string();  // a shell elsewhere: the settings are still found
     launch.environment = Environment();
     launch.environment.push_back("TERM=xterm");
     launch.environment.push_back("LC_CTYPE=C.UTF-8");

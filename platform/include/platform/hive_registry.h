@@ -10,11 +10,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/desktop_browser.h"
+#include "platform/machine_facts.h"
 #include "platform/no_case.h"
 #include "platform/services.h"
 
@@ -80,6 +82,7 @@ class RegistryHive {
   RegistryHive();
   void Apply(const RegScript& script);
   void SetValue(const RegKeyPath& key, const std::string& valueName, RegData data);
+  void SetKey(const RegKeyPath& key) { Ensure(key); }
   const Key& Root(RegistryRoot root) const;
   const Key* Find(const RegKeyPath& key) const;
 
@@ -97,14 +100,25 @@ inline constexpr const char* kDesktopBrowserClass = "CorvaneDesktopBrowser.html"
 // Hive files in the order they apply: the system hive, then the user's.
 std::vector<std::filesystem::path> StandardHiveFiles(const std::filesystem::path& userConfigHome);
 
+// The keys of HKEY_LOCAL_MACHINE that the machine itself answers where no hive
+// decides them, each present when its requirement is met.
+inline constexpr const char* kSystemVersionKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+inline constexpr const char* kDialUpKey =
+    "System\\CurrentControlSet\\Services\\RemoteAccess\\NetworkProvider";
+inline constexpr const char* kSlipKey =
+    "System\\CurrentControlSet\\Services\\RemoteAccess\\Authentication\\SMM_Files\\SLIP";
+
 // The registry service on hive files. The files are read once, on first use;
 // a file that is missing or cannot be read counts as an empty hive. Where no
 // hive defines HKEY_CLASSES_ROOT\.html and a desktop is given, .html and its
 // class's shell\open\command answer with the desktop's default browser.
+// Where a machine is given, the keys above that no hive decides (by defining
+// the key, or by deleting it or a key above it) answer from the machine's facts.
 class HiveRegistry final : public Registry {
  public:
   HiveRegistry(std::vector<std::filesystem::path> hiveFiles,
-               std::optional<DesktopEnvironment> desktop);
+               std::optional<DesktopEnvironment> desktop,
+               std::optional<MachinePlaces> machine = std::nullopt);
 
   LONG OpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) override;
   LONG QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data, LPDWORD size) override;
@@ -115,13 +129,21 @@ class HiveRegistry final : public Registry {
   bool HivesDefineNothing();
   const std::vector<std::filesystem::path>& HiveFiles() const { return hiveFiles_; }
 
+  // Why the machine left out a key of HKEY_LOCAL_MACHINE (one of those above),
+  // or none when it did not answer for the key or the key is there.
+  std::optional<std::string> WhyMachineLacks(LPCSTR subKey);
+
  private:
   void LoadOnce();
   void Load();
+  void AnswerFromDesktop();
+  void AnswerFromMachine(const std::vector<RegKeyPath>& deleted);
   const RegistryHive::Key* Resolve(HKEY key);
 
   std::vector<std::filesystem::path> hiveFiles_;
   std::optional<DesktopEnvironment> desktop_;
+  std::optional<MachinePlaces> machine_;
+  std::map<std::string, std::string, NoCaseLess> machineLacks_;  // key path -> why
   std::once_flag loaded_;
   RegistryHive hive_;
   bool hivesEdited_ = false;
@@ -130,28 +152,23 @@ class HiveRegistry final : public Registry {
   std::uintptr_t nextHandle_ = 0x1000;  // never reused, so a closed handle stays invalid
 };
 
-// The registry in force on a real machine: the hives, and when a program
-// looks for a key of HKEY_LOCAL_MACHINE while no hive defines anything, one
-// line on `notes` (stderr) that says where the sample hive is and where to
-// copy it. Classes-root look-ups, which the desktop's browser answers, say
-// nothing.
+// The registry in force on a real machine: the hives, with the machine's
+// answers beneath them. When a program looks for a key that the machine left
+// out, one line on `notes` (stderr) says why and what fixes it, once per key.
 class MachineRegistry final : public Registry {
  public:
-  MachineRegistry(HiveRegistry& hives, std::string programName, std::string sampleHive,
-                  std::FILE* notes);
+  MachineRegistry(HiveRegistry& hives, std::string programName, std::FILE* notes);
 
   LONG OpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) override;
   LONG QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data, LPDWORD size) override;
   LONG CloseKey(HKEY key) override;
 
  private:
-  void HintOnce();
-
   HiveRegistry& hives_;
   std::string programName_;
-  std::string sampleHive_;
   std::FILE* notes_;
-  std::once_flag hinted_;
+  std::mutex notedMutex_;
+  std::set<std::string, NoCaseLess> noted_;
 };
 
 }  // namespace corvane::platform

@@ -66,11 +66,36 @@ void ReportUnreadableHive(const std::filesystem::path& file, int error) {
                file.c_str(), std::strerror(error));
 }
 
+// A key of HKEY_LOCAL_MACHINE as the hive stores it: classes-root keys live
+// below SOFTWARE\Classes.
+RegKeyPath OnLocalMachine(const RegKeyPath& key) {
+  if (key.root != RegistryRoot::ClassesRoot) return key;
+  RegKeyPath machine{RegistryRoot::LocalMachine, {"SOFTWARE", "Classes"}};
+  machine.names.insert(machine.names.end(), key.names.begin(), key.names.end());
+  return machine;
+}
+
+// Whether deleting `deleted` takes `key` with it.
+bool DeletionTakes(const RegKeyPath& deleted, const RegKeyPath& key) {
+  if (deleted.root != key.root || deleted.names.empty() || deleted.names.size() > key.names.size())
+    return false;
+  for (std::size_t i = 0; i < deleted.names.size(); ++i)
+    if (!EqualNoCase(deleted.names[i], key.names[i])) return false;
+  return true;
+}
+
+std::string JoinedPath(const std::vector<std::string>& names) {
+  std::string path;
+  for (const auto& name : names) path += (path.empty() ? "" : "\\") + name;
+  return path;
+}
+
 }  // namespace
 
 HiveRegistry::HiveRegistry(std::vector<std::filesystem::path> hiveFiles,
-                           std::optional<DesktopEnvironment> desktop)
-    : hiveFiles_(std::move(hiveFiles)), desktop_(std::move(desktop)) {}
+                           std::optional<DesktopEnvironment> desktop,
+                           std::optional<MachinePlaces> machine)
+    : hiveFiles_(std::move(hiveFiles)), desktop_(std::move(desktop)), machine_(std::move(machine)) {}
 
 bool HiveRegistry::HivesDefineNothing() {
   LoadOnce();
@@ -82,6 +107,7 @@ void HiveRegistry::LoadOnce() {
 }
 
 void HiveRegistry::Load() {
+  std::vector<RegKeyPath> deleted;
   for (const auto& file : hiveFiles_) {
     const auto content = registry::ReadSmallFile(file);
     if (!content) {
@@ -91,7 +117,51 @@ void HiveRegistry::Load() {
     const RegScript script = ParseRegFile(*content);
     hivesEdited_ = hivesEdited_ || !script.edits.empty();
     hive_.Apply(script);
+    for (const RegEdit& edit : script.edits)
+      if (edit.action == RegEdit::Action::DeleteKey) deleted.push_back(OnLocalMachine(edit.key));
   }
+  AnswerFromDesktop();
+  AnswerFromMachine(deleted);
+}
+
+void HiveRegistry::AnswerFromMachine(const std::vector<RegKeyPath>& deleted) {
+  if (!machine_) return;
+  const MachineFacts facts = MachineFacts::Read(*machine_);
+  struct Answer {
+    const char* key;
+    const MachineFact& fact;
+    const char* valueName;  // nullptr: the key alone
+    const char* value;
+  };
+  const Answer answers[] = {
+      {kSystemVersionKey, facts.supportedSystem, "Version", "Windows 95"},
+      {kDialUpKey, facts.dialUp, "Description", "Dial-Up Networking"},
+      {kSlipKey, facts.slip, nullptr, nullptr},
+  };
+  for (const Answer& answer : answers) {
+    const RegKeyPath key{RegistryRoot::LocalMachine, SubkeyNames(answer.key)};
+    if (hive_.Find(key)) continue;
+    bool decided = false;
+    for (const RegKeyPath& gone : deleted) decided = decided || DeletionTakes(gone, key);
+    if (decided) continue;
+    if (!answer.fact.met) {
+      machineLacks_.emplace(JoinedPath(key.names), answer.fact.whyNot);
+    } else if (answer.valueName) {
+      hive_.SetValue(key, answer.valueName, TextValue(answer.value));
+    } else {
+      hive_.SetKey(key);
+    }
+  }
+}
+
+std::optional<std::string> HiveRegistry::WhyMachineLacks(LPCSTR subKey) {
+  LoadOnce();
+  const auto lacking = machineLacks_.find(JoinedPath(SubkeyNames(subKey)));
+  if (lacking == machineLacks_.end()) return std::nullopt;
+  return lacking->second;
+}
+
+void HiveRegistry::AnswerFromDesktop() {
   if (!desktop_ || hive_.Find({RegistryRoot::ClassesRoot, {".html"}})) return;
   const auto command = DesktopBrowserCommand(*desktop_);
   if (!command) return;

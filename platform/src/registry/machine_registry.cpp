@@ -1,5 +1,6 @@
-// The hives as a machine has them, with a hint for a machine that has none:
-// every check that reads HKEY_LOCAL_MACHINE would fail without a word on why.
+// The hives as a machine has them, with the machine's own answers beneath,
+// and a word on stderr for each requirement the machine lacks: the checks
+// that read those keys fail without saying why.
 #include <cstdint>
 
 #include "platform/hive_registry.h"
@@ -11,17 +12,22 @@ bool IsLocalMachine(HKEY root) { return reinterpret_cast<std::uintptr_t>(root) =
 
 }  // namespace
 
-MachineRegistry::MachineRegistry(HiveRegistry& hives, std::string programName,
-                                 std::string sampleHive, std::FILE* notes)
-    : hives_(hives),
-      programName_(std::move(programName)),
-      sampleHive_(std::move(sampleHive)),
-      notes_(notes) {}
+MachineRegistry::MachineRegistry(HiveRegistry& hives, std::string programName, std::FILE* notes)
+    : hives_(hives), programName_(std::move(programName)), notes_(notes) {}
 
 LONG MachineRegistry::OpenKey(HKEY root, LPCSTR subKey, DWORD options, REGSAM access,
                               PHKEY result) {
-  if (IsLocalMachine(root) && hives_.HivesDefineNothing()) HintOnce();
-  return hives_.OpenKey(root, subKey, options, access, result);
+  const LONG status = hives_.OpenKey(root, subKey, options, access, result);
+  if (status == ERROR_FILE_NOT_FOUND && IsLocalMachine(root)) {
+    if (const auto why = hives_.WhyMachineLacks(subKey)) {
+      std::lock_guard lock(notedMutex_);
+      if (noted_.insert(subKey).second) {
+        std::fprintf(notes_, "%s: %s\n", programName_.c_str(), why->c_str());
+        std::fflush(notes_);
+      }
+    }
+  }
+  return status;
 }
 
 LONG MachineRegistry::QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYTE data,
@@ -30,20 +36,5 @@ LONG MachineRegistry::QueryValue(HKEY key, LPCSTR valueName, LPDWORD type, LPBYT
 }
 
 LONG MachineRegistry::CloseKey(HKEY key) { return hives_.CloseKey(key); }
-
-void MachineRegistry::HintOnce() {
-  std::call_once(hinted_, [this] {
-    std::string places;
-    for (const auto& file : hives_.HiveFiles()) {
-      places += places.empty() ? "" : " or ";
-      places += file.string();
-    }
-    std::fprintf(notes_,
-                 "%s: no registry hive defines any key; a sample hive of a machine that passes "
-                 "every check is %s: copy it to %s\n",
-                 programName_.c_str(), sampleHive_.c_str(), places.c_str());
-    std::fflush(notes_);
-  });
-}
 
 }  // namespace corvane::platform

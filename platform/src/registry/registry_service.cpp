@@ -1,5 +1,6 @@
 // The registry in force unless a test installs another: the system and user
-// hives, with the desktop's browser answering for .html where they are silent.
+// hives, with the desktop's browser answering for .html and the machine for
+// readyscan's requirements where they are silent.
 #include "install_layout/install_layout.h"
 #include "platform/hive_registry.h"
 #include "real_services.h"
@@ -16,11 +17,11 @@ std::string ProgramName() {
 
 Registry& TheRegistry() {
   static const DesktopEnvironment desktop = DesktopEnvironment::FromProcess();
-  static HiveRegistry hives(StandardHiveFiles(desktop.configHome), desktop);
-  static MachineRegistry registry(
-      hives, ProgramName(),
-      corvane::layout::InstalledPath(corvane::layout::InstallDir::Doc, "examples/registry.reg"),
-      stderr);
+  static HiveRegistry hives(
+      StandardHiveFiles(desktop.configHome), desktop,
+      MachinePlaces{"/", corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec,
+                                                         "corvane/corvane-link")});
+  static MachineRegistry registry(hives, ProgramName(), stderr);
   return registry;
 }
 

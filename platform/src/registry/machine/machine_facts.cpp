@@ -1,0 +1,140 @@
+// The machine's own answers to readyscan's requirements: the system from
+// os-release, dial-up networking from the link helper's file, SLIP support
+// from the TUN device. Each is read as the user who runs readyscan, since a
+// requirement is met only if this user's links can come up.
+#include "platform/machine_facts.h"
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <optional>
+#include <sstream>
+
+#include "registry/small_file.h"
+
+namespace corvane::platform {
+namespace {
+
+// One value of an os-release file: KEY=value, the value possibly in single
+// or double quotes, with backslash escapes inside double quotes.
+std::string ShellValue(std::string_view raw) {
+  if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') && raw.back() == raw.front()) {
+    const bool escapes = raw.front() == '"';
+    raw = raw.substr(1, raw.size() - 2);
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (escapes && raw[i] == '\\' && i + 1 < raw.size()) ++i;
+      value += raw[i];
+    }
+    return value;
+  }
+  return std::string(raw);
+}
+
+struct OsRelease {
+  std::string id, versionId, prettyName;
+};
+
+// os-release(5): /etc/os-release, or /usr/lib/os-release where the first is missing.
+std::optional<OsRelease> ReadOsRelease(const std::filesystem::path& root) {
+  for (const char* place : {"etc/os-release", "usr/lib/os-release"}) {
+    const auto text = registry::ReadSmallFile(root / place);
+    if (!text) continue;
+    OsRelease release;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const auto equals = line.find('=');
+      if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
+      const std::string key = line.substr(0, equals);
+      const std::string value = ShellValue(std::string_view(line).substr(equals + 1));
+      if (key == "ID") release.id = value;
+      if (key == "VERSION_ID") release.versionId = value;
+      if (key == "PRETTY_NAME") release.prettyName = value;
+    }
+    return release;
+  }
+  return std::nullopt;
+}
+
+MachineFact SupportedSystem(const std::filesystem::path& root) {
+  const auto release = ReadOsRelease(root);
+  if (!release) return {false, "this system has no os-release file, so it is not one Corvane supports (Debian 12 or 13)"};
+  if (IsSupportedSystem(release->id, release->versionId)) return {true, {}};
+  const std::string name = release->prettyName.empty() ? release->id + " " + release->versionId
+                                                       : release->prettyName;
+  return {false, "this system is " + name + "; Corvane supports Debian 12 and 13"};
+}
+
+// Whether the file's capabilities (security.capability) permit CAP_NET_ADMIN.
+// The link helper raises what it is permitted, so the effective flag does
+// not matter.
+bool FilePermitsNetAdmin(const std::filesystem::path& file) {
+  unsigned char bytes[sizeof(vfs_ns_cap_data)] = {};
+  const ssize_t size = ::getxattr(file.c_str(), "security.capability", bytes, sizeof bytes);
+  if (size < static_cast<ssize_t>(sizeof(std::uint32_t) * 2)) return false;
+  auto word = [&](std::size_t index) {
+    const unsigned char* at = bytes + index * 4;  // little-endian on disk
+    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
+           std::uint32_t(at[3]) << 24;
+  };
+  const std::uint32_t revision = word(0) & VFS_CAP_REVISION_MASK;
+  if (revision != VFS_CAP_REVISION_1 && revision != VFS_CAP_REVISION_2 &&
+      revision != VFS_CAP_REVISION_3)
+    return false;
+  return word(1) & (1u << CAP_NET_ADMIN);  // the first permitted word holds capabilities 0..31
+}
+
+MachineFact DialUp(const std::filesystem::path& helper) {
+  const std::string name = helper.empty() ? std::string("the link helper corvane-link") : helper.string();
+  struct stat st {};
+  if (helper.empty() || ::stat(helper.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    return {false, name + " is not installed"};
+  if (::faccessat(AT_FDCWD, helper.c_str(), X_OK, AT_EACCESS) != 0)
+    return {false, name + " may not be run by you: an administrator adds you to the groups dip and "
+                          "dialout (adduser YOU dip), then you log in again"};
+  if (::geteuid() == 0) return {true, {}};
+  // A file on a nosuid mount gains neither its setuid bit nor its capabilities.
+  struct statvfs mount {};
+  const bool nosuid = ::statvfs(helper.c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID);
+  const bool setuidRoot = st.st_uid == 0 && (st.st_mode & S_ISUID);
+  if (!nosuid && (setuidRoot || FilePermitsNetAdmin(helper))) return {true, {}};
+  return {false, name + " has no privilege to make network interfaces (as root: setcap "
+                        "cap_net_admin+ep " + name + ")"};
+}
+
+// The link helper opens /dev/net/tun with the user's own rights (it keeps
+// only CAP_NET_ADMIN, which the device's mode does not yield to), so the
+// device must be the TUN device and open for reading and writing to this user.
+MachineFact Slip(const std::filesystem::path& root) {
+  const std::filesystem::path tun = root / "dev/net/tun";
+  struct stat st {};
+  if (::stat(tun.c_str(), &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) != 10 ||
+      minor(st.st_rdev) != 200)
+    return {false, "this system has no TUN device /dev/net/tun (as root: modprobe tun)"};
+  if (::faccessat(AT_FDCWD, tun.c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+    return {false, "you may not open /dev/net/tun, which links need (as root: chmod 0666 /dev/net/tun, "
+                   "as Debian's udev rules make it)"};
+  return {true, {}};
+}
+
+}  // namespace
+
+// Debian 12 is what the package is built and tested on; its dependencies are
+// that release's libraries. Debian 13 carries the same libraries (under the
+// 64-bit time names, which provide the old ones on 64-bit machines).
+bool IsSupportedSystem(const std::string& id, const std::string& versionId) {
+  return id == "debian" && (versionId == "12" || versionId == "13");
+}
+
+MachineFacts MachineFacts::Read(const MachinePlaces& places) {
+  return {SupportedSystem(places.systemRoot), DialUp(places.linkHelper), Slip(places.systemRoot)};
+}
+
+}  // namespace corvane::platform
