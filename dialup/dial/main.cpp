@@ -78,7 +78,10 @@ std::string Describe(const std::string& entry) {
   if (r->state == RASCS_Connected) {
     text += " on " + r->interface + " " + r->local + " -> " + r->remote;
   }
-  return text + ", " + r->deviceType + " " + r->device + ", pid " + std::to_string(r->pid);
+  text += ", " + r->deviceType + " " + r->device + ", pid " + std::to_string(r->pid);
+  // A live link's traffic, as of its last report (every few seconds).
+  if (r->counters) text += "; " + corvane::dialup::CountersSummary(*r->counters);
+  return text;
 }
 
 int StatusOne(const std::string& entry) {

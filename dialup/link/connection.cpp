@@ -149,14 +149,15 @@ class Connection {
     if (std::string why = DropAllCapabilities(); !why.empty())
       return Fail("cannot give up privileges: " + why, ERROR_PORT_NOT_AVAILABLE);
     log_.Step("interface " + record_.interface + " up; " + CapabilitySummary());
+    record_.counters = LinkCounters{};
     Publish(RASCS_Connected);
     QuietStderr();
 
     PumpSettings settings = PumpSettingsFor(entry);
     PumpCounters counters;
     PumpEnd end = RunPacketPump(line_.fd(), tun_.fd(), options_.stopFd, settings, &counters);
-    if (std::string dropped = DroppedSummary(counters, settings.maxFrame); !dropped.empty())
-      settings.note(dropped);
+    record_.counters = counters;
+    log_.Step("traffic: " + CountersSummary(counters));
     return Finish(ErrorForPumpEnd(end));
   }
 
@@ -168,36 +169,38 @@ class Connection {
     record_.state = state;
     record_.error = error;
     record_.changedNs = MonotonicNs();
-    // The link goes on either way; the log says why status queries see an
-    // older state.
-    if (int failed = PublishRecord(options_.runtimeDir, record_))
-      log_.Step("cannot publish the link record in " + options_.runtimeDir + ": " + std::strerror(failed));
+    PublishQuietly();
   }
 
-  PumpSettings PumpSettingsFor(const Entry& entry) const {
+  // Only the first failure is logged: the link publishes its counters every
+  // few seconds and one line says all there is.
+  void PublishQuietly() {
+    // The link goes on either way; the log says why status queries see an
+    // older state.
+    int failed = PublishRecord(options_.runtimeDir, record_);
+    if (failed && !publishFailed_)
+      log_.Step("cannot publish the link record in " + options_.runtimeDir + ": " + std::strerror(failed));
+    publishFailed_ = failed != 0;
+  }
+
+  PumpSettings PumpSettingsFor(const Entry& entry) {
     PumpSettings settings;
     settings.maxFrame = ReceiveLimit(entry.mtu);
     settings.local = ParseIPv4(entry.local).value_or(0);
     settings.sources = entry.networks;
     settings.sources.push_back({ParseIPv4(entry.remote).value_or(0), ~std::uint32_t{0}});
-    settings.note = [name = entry.name](const std::string& what) {
-      std::fprintf(stderr, "corvane-link: %s: %s\n", name.c_str(), what.c_str());
+    settings.note = [this](const std::string& what) {
+      std::fprintf(stderr, "corvane-link: %s: %s\n", options_.entry.name.c_str(), what.c_str());
+      log_.Step(what);
     };
+    // Status readers see the traffic a moment late rather than wake on
+    // every packet.
+    settings.report = [this](const PumpCounters& counters) {
+      record_.counters = counters;
+      PublishQuietly();
+    };
+    settings.countDropsOnInterface = true;
     return settings;
-  }
-
-  // What the link kept from the system and the peer, for its log.
-  static std::string DroppedSummary(const PumpCounters& c, std::size_t maxFrame) {
-    std::string text;
-    auto add = [&](std::uint64_t n, const std::string& what) {
-      if (n) text += (text.empty() ? "" : ", ") + std::to_string(n) + " " + what;
-    };
-    add(c.framesTooLong, "frames longer than " + std::to_string(maxFrame) + " bytes dropped");
-    add(c.framesDropped, "damaged frames dropped");
-    add(c.foreignSources, "packets from sources the entry does not route dropped");
-    add(c.notIPv4FromInterface, "packets other than IPv4 kept off the line");
-    add(c.framesRecovered, "first packets recovered from text before them");
-    return text;
   }
 
   // Before the interface changes: it must be this user's, and the link's
@@ -252,6 +255,7 @@ class Connection {
   AttemptLog log_;
   SerialLine line_;
   TunInterface tun_;
+  bool publishFailed_ = false;
 };
 
 }  // namespace

@@ -117,6 +117,7 @@ std::string SerializeRecord(const LinkRecord& r) {
       << "\nlocal=" << OneLine(r.local) << "\nremote=" << OneLine(r.remote)
       << "\nproblem=" << OneLine(r.problem)
       << "\nchanged=" << r.changedNs << "\n";
+  if (r.counters) out << SerializeCounters(*r.counters);
   return out.str();
 }
 
@@ -143,6 +144,8 @@ std::optional<LinkRecord> ParseRecord(const std::string& text) {
     else if (key == "remote") r.remote = value;
     else if (key == "problem") r.problem = value;
     else if (key == "changed") r.changedNs = static_cast<std::int64_t>(number());
+    else if (LinkCounters c = r.counters.value_or(LinkCounters{}); ParseCounterField(key, value, c))
+      r.counters = c;
   }
   if (!haveState || r.entry.empty()) return std::nullopt;
   return r;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialup/first_frame_recovery.h"
+#include "dialup/link_record.h"
 #include "dialup/slip_codec.h"
 
 namespace corvane::dialup {
@@ -16,6 +17,17 @@ namespace {
 constexpr std::size_t kQueueLimit = 64 * 1024;
 // The frame buffer never grows past this, whatever the entry's MTU says.
 constexpr std::size_t kLargestFrame = 2 * 65535;
+
+// A TUN interface's statistics belong to the kernel: user space cannot set
+// rx_errors or rx_dropped. The one way to move rx_dropped is to write what
+// the kernel itself drops: with IFF_NO_PI a packet whose version nibble is
+// neither 4 nor 6 is refused (EINVAL) and counted there. So each frame the
+// link drops shows in `ip -s link` as the kernel's SLIP driver would show it,
+// as a receive error of the interface, and nothing reaches the IP stack.
+void CountDropOnInterface(int tunFd) {
+  const std::uint8_t notAPacket = 0;
+  (void)!write(tunFd, &notAPacket, 1);
+}
 
 class Pump {
  public:
@@ -37,11 +49,48 @@ class Pump {
       end = n == 0 || errno == EIO ? PumpEnd::LineLost : PumpEnd::LineError;
       return false;
     }
+    std::uint64_t delivered = counters_.packetsFromLine;
+    std::uint64_t dropped = counters_.FramesDropped();
+    counters_.bytesFromLine += static_cast<std::uint64_t>(n);
     decoder_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)),
                   [&](std::span<const std::uint8_t> frame) { Deliver(frame); });
     counters_.framesTooLong = decoder_.TooLongFrames();
-    counters_.framesDropped = decoder_.DroppedFrames() - decoder_.TooLongFrames() + rejected_;
+    counters_.framesDamaged = decoder_.DroppedFrames() - decoder_.TooLongFrames();
+    std::uint64_t accounted = framedBytes_ + decoder_.EndBytes() + decoder_.PendingLineBytes();
+    counters_.bytesOutsideFrames = counters_.bytesFromLine > accounted ? counters_.bytesFromLine - accounted : 0;
+    if (settings_.countDropsOnInterface) {
+      for (std::uint64_t d = dropped; d < counters_.FramesDropped(); ++d) CountDropOnInterface(tunFd_);
+    }
+    WatchFraming(counters_.packetsFromLine != delivered);
+    changed_ = true;
     return true;
+  }
+
+  // Both deadlines the loop waits for besides its descriptors, as a poll()
+  // timeout: -1 while neither is pending.
+  int Timeout() const {
+    std::int64_t due = -1;
+    if (changed_ && settings_.report) due = reportedNs_ + std::int64_t{settings_.reportIntervalMs} * 1000000;
+    if (unframedSinceNs_ && !hinted_) {
+      std::int64_t hint = unframedSinceNs_ + std::int64_t{settings_.noFrameHintMs} * 1000000;
+      due = due < 0 ? hint : std::min(due, hint);
+    }
+    return due < 0 ? -1 : MillisecondsUntil(due);
+  }
+
+  // Reports and hints that are due now.
+  void Tick() {
+    std::int64_t now = MonotonicNs();
+    if (unframedSinceNs_ && !hinted_ &&
+        now - unframedSinceNs_ >= std::int64_t{settings_.noFrameHintMs} * 1000000) {
+      hinted_ = true;
+      if (settings_.note) settings_.note(kNoFrameHint);
+    }
+    if (changed_ && settings_.report && now - reportedNs_ >= std::int64_t{settings_.reportIntervalMs} * 1000000) {
+      settings_.report(counters_);
+      reportedNs_ = now;
+      changed_ = false;
+    }
   }
 
   bool FromInterface(PumpEnd& end) {
@@ -60,6 +109,7 @@ class Pump {
     }
     slip::AppendFrame(std::span<const std::uint8_t>(packet, static_cast<std::size_t>(n)), toLine_);
     ++counters_.packetsToLine;
+    changed_ = true;
     return Flush(end);
   }
 
@@ -72,6 +122,7 @@ class Pump {
         return false;
       }
       sent_ += static_cast<std::size_t>(n);
+      counters_.bytesToLine += static_cast<std::uint64_t>(n);
     }
     if (sent_ == toLine_.size()) {
       toLine_.clear();
@@ -84,13 +135,25 @@ class Pump {
   bool QueueEmpty() const { return toLine_.size() == sent_; }
 
  private:
+  // The first read that leaves bytes outside any frame starts the clock
+  // for the hint; a valid frame stops it.
+  void WatchFraming(bool deliveredFrame) {
+    if (deliveredFrame) {
+      unframedSinceNs_ = 0;
+    } else if (!unframedSinceNs_ && counters_.bytesOutsideFrames > outsideAtLastFrame_) {
+      unframedSinceNs_ = MonotonicNs();
+    }
+    if (deliveredFrame) outsideAtLastFrame_ = counters_.bytesOutsideFrames;
+  }
+
   void Deliver(std::span<const std::uint8_t> frame) {
+    std::size_t lineBytes = decoder_.PendingLineBytes();
     if (!IsWholeIPv4Packet(frame)) {
       auto tail = heardGoodFrame_ || settings_.local == 0
                       ? std::nullopt
                       : FindPacketTail(frame, settings_.local);
       if (!tail) {
-        ++rejected_;
+        ++counters_.framesNotIPv4;
         return;
       }
       ++counters_.framesRecovered;
@@ -98,6 +161,11 @@ class Pump {
         settings_.note("first packet recovered after " + std::to_string(*tail) +
                        " bytes the peer sent before SLIP");
       frame = frame.subspan(*tail);
+      lineBytes -= std::min(lineBytes, *tail);
+    } else if (!HeaderChecksumValid(frame)) {
+      // The IP layer would drop it too, counted nowhere the user looks.
+      ++counters_.framesNotIPv4;
+      return;
     }
     heardGoodFrame_ = true;
     if (!FromAcceptedSource(frame)) {
@@ -108,10 +176,12 @@ class Pump {
       return;
     }
     // A full interface queue drops the packet, as a congested router would.
-    if (write(tunFd_, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size()))
+    if (write(tunFd_, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size())) {
       ++counters_.packetsFromLine;
-    else
-      ++rejected_;
+      framedBytes_ += lineBytes;
+    } else {
+      ++counters_.interfaceRefused;
+    }
   }
 
   bool FromAcceptedSource(std::span<const std::uint8_t> packet) const {
@@ -133,8 +203,13 @@ class Pump {
   PumpCounters& counters_;
   std::vector<std::uint8_t> toLine_;
   std::size_t sent_ = 0;
-  std::uint64_t rejected_ = 0;
   bool heardGoodFrame_ = false;
+  std::uint64_t framedBytes_ = 0;  // line bytes of the packets handed on, ENDs aside
+  bool changed_ = false;           // counters moved since the last report
+  std::int64_t reportedNs_ = 0;
+  std::int64_t unframedSinceNs_ = 0;
+  std::uint64_t outsideAtLastFrame_ = 0;
+  bool hinted_ = false;
 };
 
 }  // namespace
@@ -150,10 +225,13 @@ PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& set
     pollfd fds[3] = {{stopFd, POLLIN, 0},
                      {lineFd, static_cast<short>(POLLIN | (pump.QueueEmpty() ? 0 : POLLOUT)), 0},
                      {tunFd, static_cast<short>(pump.QueueFull() ? 0 : POLLIN), 0}};
-    if (poll(fds, 3, -1) < 0) {
+    int ready = poll(fds, 3, pump.Timeout());
+    if (ready < 0) {
       if (errno == EINTR) continue;
       return PumpEnd::LineError;
     }
+    pump.Tick();
+    if (ready == 0) continue;
     if (fds[0].revents) return PumpEnd::Stopped;
     if (fds[1].revents & POLLIN) {
       if (!pump.FromLine(end)) return end;

@@ -20,6 +20,7 @@ void AppendFrame(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>
 
 void Decoder::Drop() {
   frame_.clear();
+  escapes_ = 0;
   mode_ = Mode::Discarding;
   ++dropped_;
 }
@@ -36,10 +37,14 @@ void Decoder::Append(std::uint8_t byte) {
 
 bool Decoder::Step(std::uint8_t byte) {
   if (byte == kEnd) {
+    ++ends_;
     // END after a lone ESC: the sender gave up on that frame.
     if (mode_ == Mode::Escaped) ++dropped_;
     bool complete = mode_ == Mode::Data && !frame_.empty();
-    if (!complete) frame_.clear();
+    if (!complete) {
+      frame_.clear();
+      escapes_ = 0;
+    }
     mode_ = Mode::Data;
     return complete;
   }
@@ -58,6 +63,7 @@ bool Decoder::Step(std::uint8_t byte) {
     case Mode::Data:
       if (byte == kEsc) {
         mode_ = Mode::Escaped;
+        ++escapes_;
       } else {
         Append(byte);
       }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialup/link_counters.h"
 #include "win32/types.h"
 
 namespace corvane::dialup {
@@ -30,6 +31,8 @@ struct LinkRecord {
   std::string remote;
   std::string problem;  // the sentence that says why the attempt failed
   std::int64_t changedNs = 0;  // CLOCK_MONOTONIC time of this change
+  // From the moment packets move; readers that predate these fields skip them.
+  std::optional<LinkCounters> counters;
 };
 
 std::string SerializeRecord(const LinkRecord& record);

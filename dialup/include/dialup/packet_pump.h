@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "dialup/ipv4_packet.h"
+#include "dialup/link_counters.h"
 
 namespace corvane::dialup {
 
 enum class PumpEnd { Stopped, LineLost, LineError, InterfaceError };
 
-struct PumpCounters {
-  std::uint64_t packetsToLine = 0;
-  std::uint64_t packetsFromLine = 0;
-  std::uint64_t framesDropped = 0;       // noise, bad escapes, not one IPv4 packet
-  std::uint64_t framesTooLong = 0;       // longer than the receive limit
-  std::uint64_t foreignSources = 0;      // from an address the entry does not route to the line
-  std::uint64_t notIPv4FromInterface = 0;
-  std::uint64_t framesRecovered = 0;     // first packets cut out of a frame with text before them
-};
+using PumpCounters = LinkCounters;
+
+// How long bytes may arrive without one valid frame before the link says
+// the line is garbled. A peer at the right speed frames every packet, and
+// line noise spoils a frame now and then, never all of them; five seconds
+// cover a few of the peer's retries yet come before anyone gives up.
+constexpr int kNoFrameHintMs = 5000;
+constexpr const char* kNoFrameHint = "received data but no valid SLIP frame: check speed= and the cable";
 
 struct PumpSettings {
   std::size_t maxFrame = 1500;
@@ -30,6 +30,14 @@ struct PumpSettings {
   std::vector<Network> sources;
   // Told about rare events worth a line in the link's log.
   std::function<void(const std::string&)> note;
+  // Told the counters after they changed, at most once per reportIntervalMs;
+  // a link that moves nothing is never woken for it.
+  std::function<void(const PumpCounters&)> report;
+  int reportIntervalMs = 2000;
+  int noFrameHintMs = kNoFrameHintMs;
+  // The interface is a TUN device: each frame dropped from the line is also
+  // counted in its rx_dropped (see CountDropOnInterface).
+  bool countDropsOnInterface = false;
 };
 
 // The longest frame the receiver takes for an interface MTU: twice the MTU

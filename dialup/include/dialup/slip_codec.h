@@ -31,6 +31,7 @@ class Decoder {
       if (Step(byte)) {
         onFrame(std::span<const std::uint8_t>(frame_));
         frame_.clear();
+        escapes_ = 0;
       }
     }
   }
@@ -38,6 +39,11 @@ class Decoder {
   // Every frame dropped, and among them those longer than maxFrame.
   std::size_t DroppedFrames() const { return dropped_; }
   std::size_t TooLongFrames() const { return tooLong_; }
+  // END bytes seen: the framing itself, never part of a frame.
+  std::uint64_t EndBytes() const { return ends_; }
+  // The line bytes of the frame being decoded (or, inside onFrame, just
+  // completed) without its END: what it takes plus one byte per escape.
+  std::size_t PendingLineBytes() const { return frame_.size() + escapes_; }
 
  private:
   enum class Mode { Data, Escaped, Discarding };
@@ -51,6 +57,8 @@ class Decoder {
   Mode mode_ = Mode::Data;
   std::size_t dropped_ = 0;
   std::size_t tooLong_ = 0;
+  std::size_t escapes_ = 0;  // in the current frame
+  std::uint64_t ends_ = 0;
 };
 
 }  // namespace corvane::dialup::slip
