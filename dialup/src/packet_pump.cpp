@@ -56,8 +56,7 @@ class Pump {
                   [&](std::span<const std::uint8_t> frame) { Deliver(frame); });
     counters_.framesTooLong = decoder_.TooLongFrames();
     counters_.framesDamaged = decoder_.DroppedFrames() - decoder_.TooLongFrames();
-    std::uint64_t accounted = framedBytes_ + decoder_.EndBytes() + decoder_.PendingLineBytes();
-    counters_.bytesOutsideFrames = counters_.bytesFromLine > accounted ? counters_.bytesFromLine - accounted : 0;
+    CountOutside(/*pendingToo=*/false);
     if (settings_.countDropsOnInterface) {
       for (std::uint64_t d = dropped; d < counters_.FramesDropped(); ++d) CountDropOnInterface(tunFd_);
     }
@@ -135,16 +134,31 @@ class Pump {
   bool QueueEmpty() const { return toLine_.size() == sent_; }
 
  private:
-  // The first read that leaves bytes outside any frame starts the clock
-  // for the hint; a valid frame stops it.
+  // Bytes in no packet handed on. The frame still being decoded is not
+  // counted while the link runs (it may yet be a packet), only at its end.
+  void CountOutside(bool pendingToo) {
+    std::uint64_t accounted = framedBytes_ + decoder_.EndBytes() + (pendingToo ? 0 : decoder_.PendingLineBytes());
+    counters_.bytesOutsideFrames = counters_.bytesFromLine > accounted ? counters_.bytesFromLine - accounted : 0;
+  }
+
+ public:
+  // The frame left unfinished when the link ends was never a packet.
+  void Finish() { CountOutside(/*pendingToo=*/true); }
+
+ private:
+  // The first read that brings bytes without completing a valid frame
+  // starts the clock for the hint; a valid frame stops it. A wrong speed
+  // seldom makes an END, so bytes of an unfinished frame count here.
   void WatchFraming(bool deliveredFrame) {
     if (deliveredFrame) {
       unframedSinceNs_ = 0;
-    } else if (!unframedSinceNs_ && counters_.bytesOutsideFrames > outsideAtLastFrame_) {
+      unframedAtLastFrame_ = Unframed();
+    } else if (!unframedSinceNs_ && Unframed() > unframedAtLastFrame_) {
       unframedSinceNs_ = MonotonicNs();
     }
-    if (deliveredFrame) outsideAtLastFrame_ = counters_.bytesOutsideFrames;
   }
+
+  std::uint64_t Unframed() const { return counters_.bytesFromLine - framedBytes_ - decoder_.EndBytes(); }
 
   void Deliver(std::span<const std::uint8_t> frame) {
     std::size_t lineBytes = decoder_.PendingLineBytes();
@@ -208,18 +222,12 @@ class Pump {
   bool changed_ = false;           // counters moved since the last report
   std::int64_t reportedNs_ = 0;
   std::int64_t unframedSinceNs_ = 0;
-  std::uint64_t outsideAtLastFrame_ = 0;
+  std::uint64_t unframedAtLastFrame_ = 0;
   bool hinted_ = false;
 };
 
-}  // namespace
-
-std::size_t ReceiveLimit(unsigned mtu) { return std::max<std::size_t>(2 * std::size_t{mtu}, 1500); }
-
-PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& settings,
-                      PumpCounters* counters) {
-  PumpCounters local;
-  Pump pump(lineFd, tunFd, settings, counters ? *counters : local);
+// The loop proper: descriptors, and the pump's own deadlines as the timeout.
+PumpEnd RunUntilEnd(Pump& pump, int lineFd, int tunFd, int stopFd) {
   PumpEnd end = PumpEnd::Stopped;
   for (;;) {
     pollfd fds[3] = {{stopFd, POLLIN, 0},
@@ -243,6 +251,19 @@ PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& set
     if ((fds[2].revents & POLLIN) && !pump.FromInterface(end)) return end;
     if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) return PumpEnd::InterfaceError;
   }
+}
+
+}  // namespace
+
+std::size_t ReceiveLimit(unsigned mtu) { return std::max<std::size_t>(2 * std::size_t{mtu}, 1500); }
+
+PumpEnd RunPacketPump(int lineFd, int tunFd, int stopFd, const PumpSettings& settings,
+                      PumpCounters* counters) {
+  PumpCounters local;
+  Pump pump(lineFd, tunFd, settings, counters ? *counters : local);
+  PumpEnd end = RunUntilEnd(pump, lineFd, tunFd, stopFd);
+  pump.Finish();
+  return end;
 }
 
 }  // namespace corvane::dialup

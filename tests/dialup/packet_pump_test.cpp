@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -223,6 +225,116 @@ TEST(PacketPump, OnlyIPv4GoesOntoTheLine) {
   pump.FromSystem(ipv4);
   EXPECT_EQ(pump.OnLine(), Framed(ipv4));
   EXPECT_EQ(pump.Stop().notIPv4FromInterface, 1u);
+}
+
+TEST(PacketPump, CountsWhatTheLineCarriedAndWhyFramesWereDropped) {
+  const Bytes reply = Packet(kRemote, kLocal, 84, 0xC0);  // every END in it escaped
+  Bytes badChecksum = reply;
+  badChecksum[10] ^= 0xFF;
+  const Bytes noise(300, 0x55);
+  const Bytes badEscape = {0xC0, 0x01, 0xDB, 0x02, 0xC0};
+  using Counters = corvane::dialup::LinkCounters;
+  auto expect = [](std::uint64_t packets, std::uint64_t outside, Counters drops) {
+    drops.packetsFromLine = packets;
+    drops.bytesOutsideFrames = outside;
+    return drops;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Bytes> stream;
+    Counters counted;  // bytesFromLine is the stream's length
+  };
+  const std::vector<Case> cases = {
+      {"good frames only", {Framed(reply), Framed(reply)}, expect(2, 0, {})},
+      {"noise, then a good frame", {noise, Framed(reply)}, expect(1, 300, {.framesNotIPv4 = 1})},
+      {"an escape that means nothing", {Framed(reply), badEscape}, expect(1, 3, {.framesDamaged = 1})},
+      {"a wrong header checksum", {Framed(reply), Framed(badChecksum)},
+       expect(1, Framed(badChecksum).size() - 2, {.framesNotIPv4 = 1})},
+      {"a frame too long", {Framed(Packet(kRemote, kLocal, 1600))}, expect(0, 1600, {.framesTooLong = 1})},
+      {"noise with no END at all", {noise}, expect(0, 300, {})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PumpBench pump(Settings());
+    std::uint64_t sent = 0;
+    for (const Bytes& b : c.stream) {
+      pump.FromPeer(b);
+      sent += b.size();
+    }
+    pump.Delivered();
+    Counters want = c.counted;
+    want.bytesFromLine = sent;
+    EXPECT_EQ(corvane::dialup::CountersSummary(pump.Stop()), corvane::dialup::CountersSummary(want));
+  }
+}
+
+TEST(PacketPump, CountsWhatWentOntoTheLine) {
+  const Bytes packet = Packet(kLocal, kRemote, 60, 0xDB);  // escapes make the frame longer
+  PumpBench pump(Settings());
+  pump.FromSystem(packet);
+  pump.FromSystem(packet);
+  EXPECT_EQ(pump.OnLine().size(), 2 * Framed(packet).size());
+  const auto& counted = pump.Stop();
+  EXPECT_EQ(counted.packetsToLine, 2u);
+  EXPECT_EQ(counted.bytesToLine, 2 * Framed(packet).size());
+}
+
+// Notes and reports arrive on the pump's thread.
+struct Heard {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> notes;
+  corvane::dialup::LinkCounters reported;
+
+  corvane::dialup::PumpSettings Hooked(corvane::dialup::PumpSettings s) {
+    s.noFrameHintMs = 200;
+    s.reportIntervalMs = 50;
+    s.note = [this](const std::string& n) {
+      std::lock_guard lock(mutex);
+      notes.push_back(n);
+      changed.notify_all();
+    };
+    s.report = [this](const corvane::dialup::LinkCounters& c) {
+      std::lock_guard lock(mutex);
+      reported = c;
+      changed.notify_all();
+    };
+    return s;
+  }
+  // Waits (boundedly, so a broken pump fails instead of hanging) for `done`.
+  template <class Done>
+  bool WaitFor(Done done) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(5), done);
+  }
+};
+
+TEST(PacketPump, BytesWithNoValidFrameAreReportedAndHintedOnce) {
+  Heard heard;
+  PumpBench pump(heard.Hooked(Settings()));
+  pump.FromPeer(Bytes(500, 0x55));
+  ASSERT_TRUE(heard.WaitFor([&] { return !heard.notes.empty(); })) << "no hint";
+  // Past the receive limit the frame is dropped and its bytes are outside.
+  pump.FromPeer(Bytes(1500, 0x55));
+  ASSERT_TRUE(heard.WaitFor([&] { return heard.reported.bytesFromLine == 2000; }))
+      << "the report never caught up: " << heard.reported.bytesFromLine;
+  EXPECT_EQ(heard.reported.bytesOutsideFrames, 2000u);
+  EXPECT_EQ(heard.reported.framesTooLong, 1u);
+  pump.Stop();
+  EXPECT_EQ(heard.notes, std::vector<std::string>{corvane::dialup::kNoFrameHint});
+}
+
+TEST(PacketPump, AGoodFrameStopsTheHint) {
+  Heard heard;
+  PumpBench pump(heard.Hooked(Settings()));
+  // A greeting before the peer speaks SLIP is not a wrong speed.
+  pump.FromPeer(Concat(Text(kGreeting), Framed(Packet(kRemote, kLocal, 60))));
+  pump.Delivered();
+  ASSERT_TRUE(heard.WaitFor([&] { return heard.reported.packetsFromLine == 1; }));
+  // Wait out the hint's delay twice over: the pump must stay quiet.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  pump.Stop();
+  EXPECT_TRUE(heard.notes.empty()) << heard.notes.front();
 }
 
 TEST(Networks, ParsedAsWrittenOrRefused) {
