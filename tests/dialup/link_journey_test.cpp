@@ -4,7 +4,13 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
 #include "dialup/link_record.h"
+#include "dialup/packet_pump.h"
 #include "dialup/tun_interface.h"
 #include "http_get.h"
 #include "link_fixture.h"
@@ -71,6 +77,105 @@ TEST_F(LinkJourney, PagesCrossTheLinkIntactAndTheHangUpRemovesIt) {
   DWORD result = 0;
   Status(handle, &result);
   EXPECT_EQ(result, ERROR_INVALID_HANDLE) << "the handle is dead after the hang-up";
+}
+
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Checks `done` every 100 ms for up to `limitMs`: only a bound for a broken link.
+template <class Done>
+bool Eventually(Done done, int limitMs = 10000) {
+  for (int waited = 0; !done(); waited += 100) {
+    if (waited >= limitMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return true;
+}
+
+// The interface's rx_dropped as the kernel counts it, in this thread's namespace.
+std::uint64_t RxDropped(const std::string& interface) {
+  std::istringstream lines(FileText("/proc/thread-self/net/dev"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    auto colon = line.find(':');
+    if (colon == std::string::npos || line.substr(0, colon).find(interface) == std::string::npos) continue;
+    std::istringstream fields(line.substr(colon + 1));
+    std::uint64_t bytes, packets, errors, dropped;
+    fields >> bytes >> packets >> errors >> dropped;
+    return dropped;
+  }
+  return ~0ull;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(LinkJourney, AGarbledLineShowsItsCountersAndTheHintOnce) {
+  // Nothing on the far end speaks SLIP: the test sends, longer than any
+  // frame may be, what a line at the
+  // wrong speed delivers, bytes that never make a frame.
+  AddEntry("Garbled", Line().slavePath());
+  HRASCONN handle;
+  Dial("Garbled", &handle);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(PollLikeLauncher(handle).rasconnstate, RASCS_Connected);
+  auto record = Record("Garbled");
+  ASSERT_TRUE(record);
+  const std::string noise(3000, '\x55');
+  ASSERT_EQ(write(line_->master(), noise.data(), noise.size()), static_cast<ssize_t>(noise.size()));
+
+  const std::string log = LogPath(RuntimeDirectory(), "Garbled");
+  ASSERT_TRUE(Eventually([&] { return FileText(log).find(kNoFrameHint) != std::string::npos; }))
+      << FileText(log);
+  std::string status;
+  testbed::Run({ProgramBeside("corvane-dial"), "status", "Garbled"}, &status);
+  EXPECT_NE(status.find("received 3000 bytes in 0 packets"), std::string::npos) << status;
+  EXPECT_NE(status.find("3000 bytes outside any frame; 1 frame dropped (1 too long)"), std::string::npos)
+      << status;
+  EXPECT_GE(RxDropped(record->interface), 1u) << "the interface's own statistics show the drop";
+
+  // More noise after the hint: the counters go on, the hint is not repeated.
+  ASSERT_EQ(write(line_->master(), noise.data(), noise.size()), static_cast<ssize_t>(noise.size()));
+  ASSERT_TRUE(Eventually([&] {
+    auto r = Record("Garbled");
+    return r && r->counters && r->counters->bytesFromLine == 6000;
+  }));
+  EXPECT_EQ(RasHangUpA(handle), 0u);
+  ASSERT_TRUE(WaitUntilDown("Garbled"));
+  const std::string written = FileText(log);
+  EXPECT_EQ(Occurrences(written, kNoFrameHint), 1u) << written;
+  EXPECT_NE(written.find("traffic: received 6000 bytes in 0 packets"), std::string::npos) << written;
+}
+
+TEST_F(LinkJourney, AGoodLinksCountersMatchItsTraffic) {
+  StartDevice({{"/index.htm", kPage}});
+  AddEntry("Good", line_->slavePath());
+  HRASCONN handle;
+  Dial("Good", &handle);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_EQ(PollLikeLauncher(handle).rasconnstate, RASCS_Connected);
+  ASSERT_EQ(testbed::HttpGet(kPageUrl), kPage);
+  // A page is a handful of TCP segments each way.
+  std::optional<LinkRecord> r;
+  ASSERT_TRUE(Eventually([&] {
+    r = Record("Good");
+    return r && r->counters && r->counters->packetsFromLine >= 3 && r->counters->packetsToLine >= 3;
+  }));
+  EXPECT_EQ(r->counters->bytesOutsideFrames, 0u);
+  EXPECT_EQ(r->counters->FramesDropped(), 0u);
+  EXPECT_GT(r->counters->bytesFromLine, kPage.size());
+  EXPECT_GT(r->counters->bytesToLine, 0u);
+  EXPECT_EQ(RasHangUpA(handle), 0u);
+  ASSERT_TRUE(WaitUntilDown("Good"));
+  EXPECT_EQ(FileText(LogPath(RuntimeDirectory(), "Good")).find(kNoFrameHint), std::string::npos);
 }
 
 }  // namespace
