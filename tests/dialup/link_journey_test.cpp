@@ -119,9 +119,9 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST_F(LinkJourney, AGarbledLineShowsItsCountersAndTheHintOnce) {
-  // Nothing on the far end speaks SLIP: the test sends, longer than any
-  // frame may be, what a line at the
-  // wrong speed delivers, bytes that never make a frame.
+  // Nothing on the far end speaks SLIP: the test sends what a line at the
+  // wrong speed delivers, bytes that never make a frame, more of them than
+  // any frame may hold.
   AddEntry("Garbled", Line().slavePath());
   HRASCONN handle;
   Dial("Garbled", &handle);
