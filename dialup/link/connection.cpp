@@ -58,9 +58,15 @@ std::string SerialAccessProblem(const std::string& device) {
   std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
-  return "no read and write access to the serial line " + device + " (group " + groupName +
-         ", mode " + mode + "): as root, usermod -aG " + groupName + " " +
-         (me ? me->pw_name : std::to_string(getuid())) + ", then log in again";
+  const std::string head =
+      "no read and write access to the serial line " + device + " (group " + groupName + ", mode " + mode + ")";
+  // Joining the line's group helps only where that group may read and write
+  // it; root's own group is never the advice.
+  if (st.st_gid == 0 || (st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+    return head + ": no group may use it; as root, chgrp dialout " + device + " && chmod 0660 " + device +
+           " (a udev rule keeps this across reboots), then add yourself to dialout";
+  return head + ": as root, usermod -aG " + groupName + " " + (me ? me->pw_name : std::to_string(getuid())) +
+         ", then log in again";
 }
 
 std::uint64_t NewAttemptId() {

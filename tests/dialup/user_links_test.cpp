@@ -261,8 +261,15 @@ TEST_F(UserLinks, EachMissingPermissionIsNamed) {
         Case{"root's interface", "interface=rootsl0\n", [] {},
              "rootsl0 already exists and is not yours: it was made for no user"},
         Case{"a serial line of another group", "",
-             [&] { ASSERT_EQ(chown(Line().slavePath().c_str(), 0, 0), 0); },
-             "no read and write access to the serial line"}}) {
+             [&] { ASSERT_EQ(chown(Line().slavePath().c_str(), 0, getgrnam("tty")->gr_gid), 0); },
+             "(group tty, mode 0660): as root, usermod -aG tty "},
+        // Root's group is never the advice: no group may use a 0600 line.
+        Case{"a serial line of root's alone", "",
+             [&] {
+               ASSERT_EQ(chown(Line().slavePath().c_str(), 0, 0), 0);
+               ASSERT_EQ(chmod(Line().slavePath().c_str(), 0600), 0);
+             },
+             "(group root, mode 0600): no group may use it; as root, chgrp dialout "}}) {
     SCOPED_TRACE(c.what);
     SetTunMode(0666);
     FreshLine();
