@@ -1,9 +1,12 @@
 #include "dialup/link_client.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,6 +309,23 @@ DialOutcome ActOnReadiness(const std::string& line, std::shared_ptr<LinkAttachme
   return Failed(entry, ERROR_PORT_NOT_AVAILABLE, helper + " ended without a word");
 }
 
+// Why the connection program cannot be started by this user. Installed by
+// the package it is for one group (the users who may dial), so a user
+// outside it is told the group and how to join it.
+std::string CannotRun(const std::string& helper, int error) {
+  struct stat st {};
+  if (error == EACCES && stat(helper.c_str(), &st) == 0 && (st.st_mode & S_IXGRP) && !(st.st_mode & S_IXOTH)) {
+    const group* g = getgrgid(st.st_gid);
+    const passwd* me = getpwuid(getuid());
+    const std::string groupName = g ? g->gr_name : std::to_string(st.st_gid);
+    const std::string user = me ? me->pw_name : std::to_string(getuid());
+    return "you may not run the connection program " + helper + ": it is for the members of group " +
+           groupName + "; as root, adduser " + user + " " + groupName + " and adduser " + user +
+           " dialout, then log in again";
+  }
+  return "the connection program " + helper + " is missing or not executable: " + std::strerror(error);
+}
+
 // A new connection process for the entry, and its word.
 DialOutcome StartConnection(const DialRequest& request, const std::string& entry) {
   std::string why;
@@ -318,10 +338,7 @@ DialOutcome StartConnection(const DialRequest& request, const std::string& entry
     return Failed(entry, ERROR_PORT_NOT_AVAILABLE,
                   std::string("cannot find the connection program: /proc/self/exe: ") + std::strerror(unknownProgram));
   }
-  if (access(helper.c_str(), X_OK) != 0) {
-    return Failed(entry, ERROR_PORT_NOT_AVAILABLE,
-                  "the connection program " + helper + " is missing or not executable: " + std::strerror(errno));
-  }
+  if (access(helper.c_str(), X_OK) != 0) return Failed(entry, ERROR_PORT_NOT_AVAILABLE, CannotRun(helper, errno));
   // Watched before the process starts, so no change of its record is missed.
   auto link = AttachedTo(entry, dir, 0, 0, WatchRecordFolder(dir));
   int ready = SpawnConnection(helper, request);

@@ -269,7 +269,14 @@ TEST_F(UserLinks, EachMissingPermissionIsNamed) {
                ASSERT_EQ(chown(Line().slavePath().c_str(), 0, 0), 0);
                ASSERT_EQ(chmod(Line().slavePath().c_str(), 0600), 0);
              },
-             "(group root, mode 0600): no group may use it; as root, chgrp dialout "}}) {
+             "(group root, mode 0600): no group may use it; as root, chgrp dialout "},
+        // As the package installs it: runnable by one group, which the user is not in.
+        Case{"a connection program for another group", "",
+             [&] {
+               ASSERT_EQ(chown(tools_->link().c_str(), 0, getgrnam("dip")->gr_gid), 0);
+               ASSERT_EQ(chmod(tools_->link().c_str(), 0754), 0);
+             },
+             "it is for the members of group dip; as root, adduser "}}) {
     SCOPED_TRACE(c.what);
     SetTunMode(0666);
     FreshLine();
