@@ -2,7 +2,8 @@
 # The Debian package as a user gets it: built by CPack, checked by lintian
 # (no errors), installed with apt-get, its programs run (the versions, the
 # connection program, the menu's starter, dialgate's main window under a
-# private Xvfb), and removed again, leaving the machine as it was.
+# private Xvfb), and removed again, leaving the machine as it was; then
+# installed once more under a dpkg-statoverride, which the postinst obeys.
 #   debian_package_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$1
@@ -19,21 +20,25 @@ cannot_run() {
   exit 77
 }
 [[ $(id -u) -eq 0 ]] || cannot_run "installing a package needs root"
-for tool in lintian apt-get dpkg-deb Xvfb xwininfo xprop; do
+for tool in lintian apt-get dpkg-deb Xvfb xwininfo xprop getcap setpriv; do
   command -v "$tool" >/dev/null || cannot_run "$tool is missing (scripts/install-packages.sh installs it)"
 done
 # The test would replace or mix with what this machine has.
 dpkg-query -W -f='${Status}' corvane 2>/dev/null | grep -q installed &&
   cannot_run "a corvane package is installed on this machine"
 [[ -e /etc/corvane ]] && cannot_run "/etc/corvane exists on this machine"
+link=/usr/libexec/corvane/corvane-link
+dpkg-statoverride --list "$link" >/dev/null && cannot_run "this machine has a dpkg-statoverride on $link"
 
 scratch=$(mktemp -d /tmp/corvane-package-test.XXXXXX)
 installed=0
+overridden=0
 xvfb_pid=
 cleanup() {
   set +e
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   ((installed)) && DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >/dev/null 2>&1
+  ((overridden)) && dpkg-statoverride --remove "$link"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -59,6 +64,17 @@ packages_installed=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
 [[ $(dpkg-query -W -f='${Conffiles}' corvane | awk '{print $1}' | sort | tr '\n' ' ') == \
    "/etc/corvane/current.cfg /etc/corvane/phonebook.ini /etc/corvane/registry.reg " ]] ||
   fail "the files in /etc/corvane are not conffiles"
+
+# ---- what the postinst granted ----
+# The connection program: the group dip may run it, with CAP_NET_ADMIN.
+[[ $(stat -c '%a %U:%G' "$link") == "754 root:dip" ]] ||
+  fail "$link is $(stat -c '%a %U:%G' "$link"), not 754 root:dip"
+[[ $(getcap "$link") == "$link cap_net_admin=ep" ]] || fail "$link has the capabilities '$(getcap "$link")'"
+# Anyone outside dip cannot start it at all. (Through a shell: setpriv execs
+# its command while it still holds root's capabilities.)
+said=$(setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c 'exec "$0" --version' "$link" 2>&1) &&
+  fail "a user outside dip ran $link: $said"
+[[ $said == *"Permission denied"* ]] || fail "a user outside dip starting $link got: $said"
 
 # ---- run what was installed ----
 for program in dialgate readyscan corvane-dial; do
@@ -147,3 +163,18 @@ left=$(while read -r path; do if [[ -e $path && ! -d $path ]]; then echo "$path"
 left+=$(for dir in /etc/corvane /usr/libexec/corvane /usr/share/doc/corvane; do if [[ -e $dir ]]; then echo "$dir"; fi; done)
 [[ -z $left ]] || fail "left behind after the purge: $left"
 echo "installed, ran and removed $(basename "$deb") without a trace"
+
+# ---- an administrator's dpkg-statoverride wins over the postinst ----
+dpkg-statoverride --add root root 0750 "$link"
+overridden=1
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
+  { cat "$scratch/apt.log"; fail "apt-get install with a statoverride failed"; }
+installed=1
+[[ $(stat -c '%a %U:%G' "$link") == "750 root:root" && -z $(getcap "$link") ]] ||
+  fail "the postinst changed an overridden $link: $(stat -c '%a %U:%G' "$link") $(getcap "$link")"
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq corvane >"$scratch/apt.log" 2>&1 ||
+  { cat "$scratch/apt.log"; fail "apt-get purge failed"; }
+installed=0
+dpkg-statoverride --remove "$link"
+overridden=0
+echo "the postinst left $link as its dpkg-statoverride says"
