@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Makes ROOT a machine of its own and runs fresh_root_machine.sh PHASE there.
+# Run as the first process of fresh mount and process namespaces (unshare
+# --mount --pid --fork --propagation private): mounts what a booted system
+# has (proc, sys, a /dev with the TUN device and fresh pseudo-terminals, /run,
+# /tmp), binds the test's folder on /mnt and the package cache on apt's
+# archive folder, then makes ROOT the top of the mount tree with pivot_root
+# and unmounts the host's tree, so nothing of the host is reachable by path.
+# With LINE (journey phase) that pseudo-terminal becomes /dev/ttyUSB0, group
+# dialout, as udev gives a USB serial adapter.
+#
+#   fresh_root_enter.sh ROOT TALK_DIR DEB_CACHE PHASE [LINE ARGS...]
+set -euo pipefail
+root=$1
+talk=$2
+debs=$3
+phase=$4
+shift 4
+
+mount --bind "$root" "$root"
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+
+mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+for node in null zero full random urandom tty; do
+  touch "$root/dev/$node"
+  mount --bind "/dev/$node" "$root/dev/$node"
+done
+mkdir "$root/dev/net" "$root/dev/pts" "$root/dev/shm"
+# The TUN device as Debian's udev leaves it (0666), whatever the host did
+# with its own.
+mknod -m 0666 "$root/dev/net/tun" c 10 200
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
+ln -s pts/ptmx "$root/dev/ptmx"
+mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+ln -s /proc/self/fd "$root/dev/fd"
+ln -s /proc/self/fd/0 "$root/dev/stdin"
+ln -s /proc/self/fd/1 "$root/dev/stdout"
+ln -s /proc/self/fd/2 "$root/dev/stderr"
+
+if [[ $phase == journey ]]; then
+  line=$1
+  dialout=$(awk -F: '$1 == "dialout" { print $3 }' "$root/etc/group")
+  chown "root:$dialout" "$line"
+  chmod 0660 "$line"
+  touch "$root/dev/ttyUSB0"
+  mount --bind "$line" "$root/dev/ttyUSB0"
+  mkdir -p "$root/dev/serial/by-id"
+  ln -s ../../ttyUSB0 "$root/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0"
+fi
+
+mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
+mkdir -m 1777 "$root/run/lock"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
+mount --bind "$talk" "$root/mnt"
+mount --bind "$debs" "$root/var/cache/apt/archives"
+
+cd "$root"
+mkdir .old-root
+pivot_root . .old-root
+# From here on every path is the new root's, the shell included.
+exec /usr/bin/bash /mnt/fresh_root_machine.sh "$phase" "$@"
