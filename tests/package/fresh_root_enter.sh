@@ -17,6 +17,12 @@ debs=$3
 phase=$4
 shift 4
 
+# Nothing of the host's stays open in the machine (a test runner's log, say).
+for fd in /proc/$$/fd/*; do
+  fd=${fd##*/}
+  ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
+done
+
 mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sysfs "$root/sys"

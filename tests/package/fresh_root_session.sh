@@ -34,8 +34,11 @@ Xvfb :0 -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$logs/display" >"$lo
 pids+=($!)
 for _ in $(seq 100); do [[ -s $logs/display ]] && break; sleep 0.1; done
 [[ -s $logs/display ]] || { cat "$logs/xvfb.log"; fail "Xvfb did not start"; }
-openbox >"$logs/openbox.log" 2>&1 &
+# A desktop starts menu entries once its window manager manages the screen.
+openbox --startup "touch $logs/wm-ready" >"$logs/openbox.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 100); do [[ -e $logs/wm-ready ]] && break; sleep 0.1; done
+[[ -e $logs/wm-ready ]] || { cat "$logs/openbox.log"; fail "openbox did not start"; }
 
 exec_line=$(grep '^Exec=' /usr/share/applications/dialgate.desktop | cut -d= -f2-)
 echo "# the menu entry runs: $exec_line"
@@ -45,11 +48,11 @@ $exec_line >"$logs/dialgate.log" 2>&1 &
 pids+=($!)
 
 fetched=0
-for _ in $(seq 900); do
+for _ in $(seq 600); do
   if grep -q '^served GET ' /mnt/device.out; then fetched=1; break; fi
   sleep 0.1
 done
-((fetched)) || { show_logs; fail "no browser fetched the device's page within 90 s of the menu start"; }
+((fetched)) || { show_logs; fail "no browser fetched the device's page within 60 s of the menu start"; }
 awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "# the device served its page %.1f s after the menu start\n", b - a }'
 for _ in $(seq 50); do [[ -s $HOME/fetched-page ]] && break; sleep 0.1; done
 status=$(head -1 "$HOME/fetched-page" 2>/dev/null | tr -d '\r')
