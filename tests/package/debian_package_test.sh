@@ -70,7 +70,11 @@ packages_installed=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
 [[ $(stat -c '%a %U:%G' "$link") == "754 root:dip" ]] ||
   fail "$link is $(stat -c '%a %U:%G' "$link"), not 754 root:dip"
 [[ $(getcap "$link") == "$link cap_net_admin=ep" ]] || fail "$link has the capabilities '$(getcap "$link")'"
-# Anyone outside dip cannot start it at all. (Through a shell: setpriv execs
+# The echo helper: anyone may run it, with CAP_NET_RAW.
+echo_helper=/usr/libexec/corvane/corvane-echo
+[[ $(stat -c '%a %U:%G' "$echo_helper") == "755 root:root" && $(getcap "$echo_helper") == "$echo_helper cap_net_raw=ep" ]] ||
+  fail "$echo_helper is $(stat -c '%a %U:%G' "$echo_helper") with '$(getcap "$echo_helper")'"
+# Anyone outside dip cannot start the connection program at all. (Through a shell: setpriv execs
 # its command while it still holds root's capabilities.)
 said=$(setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c 'exec "$0" --version' "$link" 2>&1) &&
   fail "a user outside dip ran $link: $said"
