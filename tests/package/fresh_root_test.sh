@@ -151,8 +151,11 @@ press_pid=$!
 status=0
 enter_machine "$machine_ns" journey "$line" "/root/$(basename "$deb")" "$device_address" "$pc_address" ||
   status=$?
+wait "$press_pid" || status=1
+press_pid=
+echo "the user's press: $(cat "$talk/press.log")"
+echo "the device: $(grep -c '^served ' "$talk/device.out") pages served: $(grep '^served ' "$talk/device.out" | tr '\n' ' ')"
 if ((status != 0)); then
-  echo "the user's press: $(cat "$talk/press.log")"
   echo "the device said:"
   cat "$talk/device.log"
 fi
