@@ -4,7 +4,7 @@
 # host's tree is still mounted below /.old-root and goes first).
 #
 #   fetch DEB                             download what installing DEB needs
-#   journey LINE DEB DEVICE_IP PC_IP      the whole journey, offline
+#   journey LINE DEB DEVICE_IP            the whole journey, offline
 #
 # What the administrator and the user do is marked as theirs; the rest makes
 # the machine what a stock desktop is (a user, a default browser).
@@ -27,7 +27,7 @@ if [[ $phase == fetch ]]; then
   exit 0
 fi
 
-line=$1 deb=$2 device_address=$3 pc_address=$4
+line=$1 deb=$2 device_address=$3
 user=dana
 port=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0
 [[ $(readlink /proc/self/exe) == /usr/bin/readlink ]] ||
@@ -75,23 +75,11 @@ step "administrator: apt install ./$(basename "$deb")"
 grep -E '^[0-9]+ upgraded' /tmp/apt-install.log || true
 took
 
-# The one administrator command. corvane-setup is the documented way; where
-# the package does not carry it yet, the same result is written as its
-# documentation says (the system phonebook entry, the settings template, the
-# two groups), and this function is the one place to switch over.
+# The one administrator command: the device's address and port, and the
+# user who may dial (this end of the link takes the address beside it).
 administrator_sets_up_the_device() {
-  if [[ -x /usr/sbin/corvane-setup ]]; then
-    echo "# corvane-setup --port $port --address $device_address --local $pc_address --user $user --yes"
-    corvane-setup --port "$port" --address "$device_address" --local "$pc_address" --user "$user" --yes
-    return
-  fi
-  echo "# (no corvane-setup in this package: the entry, the template and the groups written by hand)"
-  printf '[Device]\ndevice=%s\nspeed=115200\nlocal=%s\nremote=%s\n' "$port" "$pc_address" "$device_address" \
-    >/etc/corvane/phonebook.ini
-  printf '[init]\nconnName=Device\nDevIP=%s\nDevURL=http://%s/\n' "$device_address" "$device_address" \
-    >/etc/corvane/current.cfg
-  adduser --quiet "$user" dip
-  adduser --quiet "$user" dialout
+  echo "# corvane-setup --port $port --address $device_address --user $user --yes"
+  corvane-setup --port "$port" --address "$device_address" --user "$user" --yes
 }
 step "administrator: the device's setup"
 administrator_sets_up_the_device

@@ -44,7 +44,8 @@ done
 # setcap, ip, and the tools that add users.
 suite=bookworm
 root_packages=xvfb,xfonts-base,xauth,openbox,xdg-utils,libcap2-bin,iproute2,passwd,adduser
-# The addresses of the link: the machine has no other network, so any pair.
+# The addresses of the link: the machine has no other network, so any pair;
+# the PC's is the one corvane-setup gives it beside the device's.
 pc_address=10.213.9.1
 device_address=10.213.9.2
 
@@ -149,7 +150,7 @@ ip netns add "$machine_ns"
 ip netns exec "$machine_ns" "$press" :0 "Corvane V1.2" 60 >"$talk/press.log" 2>&1 &
 press_pid=$!
 status=0
-enter_machine "$machine_ns" journey "$line" "/root/$(basename "$deb")" "$device_address" "$pc_address" ||
+enter_machine "$machine_ns" journey "$line" "/root/$(basename "$deb")" "$device_address" ||
   status=$?
 wait "$press_pid" || status=1
 press_pid=
