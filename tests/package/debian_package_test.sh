@@ -66,14 +66,22 @@ packages_installed=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
   fail "the files in /etc/corvane are not conffiles"
 
 # ---- what the postinst granted ----
-# The connection program: the group dip may run it, with CAP_NET_ADMIN.
-[[ $(stat -c '%a %U:%G' "$link") == "754 root:dip" ]] ||
-  fail "$link is $(stat -c '%a %U:%G' "$link"), not 754 root:dip"
-[[ $(getcap "$link") == "$link cap_net_admin=ep" ]] || fail "$link has the capabilities '$(getcap "$link")'"
-# The echo helper: anyone may run it, with CAP_NET_RAW.
+# The connection program: the group dip may run it, with CAP_NET_ADMIN. The
+# echo helper: anyone may run it, with CAP_NET_RAW. An upgrade unpacks fresh
+# files without capabilities, so a reinstall must give them back.
 echo_helper=/usr/libexec/corvane/corvane-echo
-[[ $(stat -c '%a %U:%G' "$echo_helper") == "755 root:root" && $(getcap "$echo_helper") == "$echo_helper cap_net_raw=ep" ]] ||
-  fail "$echo_helper is $(stat -c '%a %U:%G' "$echo_helper") with '$(getcap "$echo_helper")'"
+expect_grants() {
+  [[ $(stat -c '%a %U:%G' "$link") == "754 root:dip" ]] ||
+    fail "$1: $link is $(stat -c '%a %U:%G' "$link"), not 754 root:dip"
+  [[ $(getcap "$link") == "$link cap_net_admin=ep" ]] || fail "$1: $link has the capabilities '$(getcap "$link")'"
+  [[ $(stat -c '%a %U:%G' "$echo_helper") == "755 root:root" &&
+     $(getcap "$echo_helper") == "$echo_helper cap_net_raw=ep" ]] ||
+    fail "$1: $echo_helper is $(stat -c '%a %U:%G' "$echo_helper") with '$(getcap "$echo_helper")'"
+}
+expect_grants "after the install"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$scratch/apt.log" 2>&1 ||
+  { cat "$scratch/apt.log"; fail "apt-get install --reinstall failed"; }
+expect_grants "after a reinstall"
 # Anyone outside dip cannot start the connection program at all. (Through a shell: setpriv execs
 # its command while it still holds root's capabilities.)
 said=$(setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c 'exec "$0" --version' "$link" 2>&1) &&
