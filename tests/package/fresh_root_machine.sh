@@ -66,47 +66,74 @@ machine_files() {
   find / -xdev \( -path /home -o -path /root -o -path /var/cache/apt/archives -o -path /mnt \) -prune \
     -o -print | sort
 }
-machine_files >/tmp/files-before
-
-# ===== the administrator =====
-step "administrator: apt install ./$(basename "$deb")"
-(cd "$(dirname "$deb")" && apt install -y "./$(basename "$deb")") >/tmp/apt-install.log 2>&1 ||
-  { cat /tmp/apt-install.log; fail "apt install failed"; }
-grep -E '^[0-9]+ upgraded' /tmp/apt-install.log || true
-took
-
 # The one administrator command: the device's address and port, and the
 # user who may dial (this end of the link takes the address beside it).
 administrator_sets_up_the_device() {
   echo "# corvane-setup --port $port --address $device_address --user $user --yes"
   corvane-setup --port "$port" --address "$device_address" --user "$user" --yes
 }
-step "administrator: the device's setup"
-administrator_sets_up_the_device
-took
 
-# ===== the user, in a fresh login =====
-step "user $user: the menu's dialgate under Xvfb with openbox, OK, the device's page"
-session_status=0
-setpriv --reuid="$user" --regid="$user" --init-groups --reset-env \
-  env DISPLAY=:0 bash /mnt/fresh_root_session.sh || session_status=$?
-took
-((session_status == 0)) || fail "the user's journey did not reach the device's page"
+# expect_grants LINK_MODE ECHO_MODE: what the postinst left on the helpers.
+expect_grants() {
+  local link=/usr/libexec/corvane/corvane-link echo_helper=/usr/libexec/corvane/corvane-echo
+  [[ $(stat -c '%a %U:%G' "$link") == "$1 root:dip" && $(stat -c '%a %U:%G' "$echo_helper") == "$2 root:root" ]] ||
+    fail "the helpers are $(stat -c '%a %U:%G' "$link" "$echo_helper" | tr '\n' ' ')"
+  echo "# corvane-link is $1 root:dip, corvane-echo $2 root:root"
+}
 
-# ===== the administrator removes the package =====
-step "administrator: apt purge corvane"
-apt purge -y corvane >/tmp/apt-purge.log 2>&1 || { cat /tmp/apt-purge.log; fail "apt purge failed"; }
-machine_files >/tmp/files-after
-# What the package's dependencies brought stays (apt purge leaves them); any
-# other new path is what we left behind.
-cat /var/lib/dpkg/info/*.list | sort -u >/tmp/files-of-packages
-left=$(comm -13 /tmp/files-before /tmp/files-after | comm -23 - /tmp/files-of-packages | grep -vxE "$(
-  # dpkg's and apt's own records of what happened, and the caches that the
-  # dependencies' triggers rebuild
-  printf '%s|' '/var/lib/dpkg/.*' '/var/log/.*' '/var/cache/.*' '/etc/ld\.so\.cache' \
-    '/usr/share/icons/hicolor/icon-theme\.cache' '/usr/lib/x86_64-linux-gnu/gdk-pixbuf.*/loaders\.cache'
-  echo '/nothing')" || true)
-ours=$(grep -i corvane /tmp/files-after || true)
-[[ -z $left && -z $ours ]] || fail "the purge left behind: $left $ours"
-took
-echo "the purge left no file of ours; $(comm -13 /tmp/files-before /tmp/files-after | wc -l) new paths belong to the dependencies"
+# walk WHAT DISPLAY LINK_MODE ECHO_MODE [APT_OPTION...]: the administrator
+# installs the package and sets the device up, the user dials from the menu
+# on DISPLAY and the device's page is fetched, the administrator purges the
+# package and no file of ours is left.
+walk() {
+  local what=$1 display=$2 link_mode=$3 echo_mode=$4
+  shift 4
+  echo "=== $what"
+  machine_files >/tmp/files-before
+
+  # ===== the administrator =====
+  step "administrator: apt install${*:+ $*} ./$(basename "$deb")"
+  (cd "$(dirname "$deb")" && apt install -y "$@" "./$(basename "$deb")") >/tmp/apt-install.log 2>&1 ||
+    { cat /tmp/apt-install.log; fail "apt install failed"; }
+  grep -E '^[0-9]+ upgraded' /tmp/apt-install.log || true
+  grep -i setuid /tmp/apt-install.log || true
+  expect_grants "$link_mode" "$echo_mode"
+  took
+  step "administrator: the device's setup"
+  administrator_sets_up_the_device
+  took
+
+  # ===== the user, in a fresh login =====
+  step "user $user: the menu's dialgate under Xvfb with openbox, OK, the device's page"
+  local session_status=0
+  setpriv --reuid="$user" --regid="$user" --init-groups --reset-env \
+    env DISPLAY="$display" bash /mnt/fresh_root_session.sh || session_status=$?
+  took
+  ((session_status == 0)) || fail "the user's journey did not reach the device's page"
+
+  # ===== the administrator removes the package =====
+  step "administrator: apt purge corvane"
+  apt purge -y corvane >/tmp/apt-purge.log 2>&1 || { cat /tmp/apt-purge.log; fail "apt purge failed"; }
+  machine_files >/tmp/files-after
+  # What the package's dependencies brought stays (apt purge leaves them); any
+  # other new path is what we left behind.
+  cat /var/lib/dpkg/info/*.list | sort -u >/tmp/files-of-packages
+  local left ours
+  left=$(comm -13 /tmp/files-before /tmp/files-after | comm -23 - /tmp/files-of-packages | grep -vxE "$(
+    # dpkg's and apt's own records of what happened, and the caches that the
+    # dependencies' triggers rebuild
+    printf '%s|' '/var/lib/dpkg/.*' '/var/log/.*' '/var/cache/.*' '/etc/ld\.so\.cache' \
+      '/usr/share/icons/hicolor/icon-theme\.cache' '/usr/lib/x86_64-linux-gnu/gdk-pixbuf.*/loaders\.cache'
+    echo '/nothing')" || true)
+  ours=$(grep -i corvane /tmp/files-after || true)
+  [[ -z $left && -z $ours ]] || fail "the purge left behind: $left $ours"
+  took
+  echo "the purge left no file of ours; $(comm -13 /tmp/files-before /tmp/files-after | wc -l) new paths belong to the dependencies"
+}
+
+walk "a stock desktop: file capabilities" :0 754 755
+# An administrator who installs no recommended packages has no setcap
+# (libcap2-bin is only recommended): the postinst falls back to setuid root,
+# and the same journey works through it.
+apt purge -y libcap2-bin >/tmp/apt-purge.log 2>&1 || { cat /tmp/apt-purge.log; fail "apt purge libcap2-bin failed"; }
+walk "without recommended packages, so without setcap: setuid root" :1 4754 4755 --no-install-recommends

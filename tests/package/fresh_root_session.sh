@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The ordinary user's desktop session in the fresh root: an X server and
 # openbox, then the menu entry of dialgate started as the desktop starts it
-# (its Exec line). The test's hand presses OK from outside; the device says
+# (its Exec line), on the display DISPLAY names. The test's hand presses OK
+# from outside; the device says
 # when the browser fetched its page. Ends the session and hangs the link up.
 set -uo pipefail
 fail() { echo "FAIL: $*"; exit 1; }
 logs=$HOME/session
+rm -rf "$logs"
 mkdir -p "$logs"
 pids=()
 end_session() {
@@ -30,7 +32,7 @@ show_logs() {
 }
 
 echo "# id: $(id)"
-Xvfb :0 -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
+Xvfb "$DISPLAY" -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$logs/display" >"$logs/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -s $logs/display ]] && break; sleep 0.1; done
 [[ -s $logs/display ]] || { cat "$logs/xvfb.log"; fail "Xvfb did not start"; }
@@ -42,6 +44,9 @@ for _ in $(seq 100); do [[ -e $logs/wm-ready ]] && break; sleep 0.1; done
 
 exec_line=$(grep '^Exec=' /usr/share/applications/dialgate.desktop | cut -d= -f2-)
 echo "# the menu entry runs: $exec_line"
+# What the device served and the browser kept before: another round's.
+served_before=$(grep -c '^served ' /mnt/device.out)
+rm -f "$HOME/fetched-page"
 started=$EPOCHREALTIME
 # The Exec line holds no quotes or field codes: words as the desktop splits them.
 $exec_line >"$logs/dialgate.log" 2>&1 &
@@ -49,7 +54,7 @@ pids+=($!)
 
 fetched=0
 for _ in $(seq 600); do
-  if grep -q '^served GET ' /mnt/device.out; then fetched=1; break; fi
+  if (($(grep -c '^served GET ' /mnt/device.out) > served_before)); then fetched=1; break; fi
   sleep 0.1
 done
 ((fetched)) || { show_logs; fail "no browser fetched the device's page within 60 s of the menu start"; }

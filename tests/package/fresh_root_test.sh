@@ -146,8 +146,8 @@ took
 step "the journey in the fresh root"
 ip netns add "$machine_ns"
 # The user's hand on the keyboard: presses OK once dialgate's main window
-# has the focus, on the machine's display.
-ip netns exec "$machine_ns" "$press" :0 "Corvane V1.2" 60 >"$talk/press.log" 2>&1 &
+# has the focus, on the machine's display of each round.
+ip netns exec "$machine_ns" "$press" "Corvane V1.2" 60 :0 :1 >"$talk/press.log" 2>&1 &
 press_pid=$!
 status=0
 enter_machine "$machine_ns" journey "$line" "/root/$(basename "$deb")" "$device_address" ||

@@ -1,12 +1,14 @@
 // The user's hand for a journey whose programs run where the test cannot
 // link into them (the fresh Debian root): waits until a window with the
-// given title has the keyboard focus on DISPLAY, then presses Return, which
-// the dialog's default button (OK) answers.
+// given title has the keyboard focus on a display, then presses Return,
+// which the dialog's default button (OK) answers; then the same on the next
+// display, one for each round of the journey.
 //
-//   press_default_button DISPLAY TITLE SECONDS
+//   press_default_button TITLE SECONDS DISPLAY...
 //
-// Exit status 0 once pressed; 1 when the window never had the focus in time.
-// The display may not exist yet when this starts: it waits for that too.
+// Exit status 0 once pressed on every display; 1 when the window never had
+// the focus within SECONDS on one of them. A display may not exist yet when
+// its turn comes: it waits for that too.
 #include <X11/keysym.h>
 
 #include <chrono>
@@ -45,25 +47,19 @@ void AddTitles(const XUser& user, Window window, int depth, std::string& titles)
   if (children) XFree(children);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: press_default_button DISPLAY TITLE SECONDS\n");
-    return 2;
-  }
-  const std::string display = argv[1], title = argv[2];
-  const auto deadline = Clock::now() + std::chrono::seconds(std::stoi(argv[3]));
+// Presses Return in the window once it has the focus; false (and what was
+// shown instead) when it never had it before the deadline.
+bool PressWhenFocused(const std::string& display, const std::string& title, Clock::time_point deadline) {
   const auto user = Connect(display, deadline);
   if (!user) {
     std::printf("the display %s never answered\n", display.c_str());
-    return 1;
+    return false;
   }
   while (Clock::now() < deadline) {
     if (user->FocusedWindow(title)) {
       user->Key(XK_Return);
-      std::printf("pressed Return in \"%s\"\n", title.c_str());
-      return 0;
+      std::printf("pressed Return in \"%s\" on %s\n", title.c_str(), display.c_str());
+      return true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -74,5 +70,22 @@ int main(int argc, char** argv) {
   }
   std::printf("no window \"%s\" had the focus on %s; the windows shown:%s\n", title.c_str(),
               display.c_str(), shown.c_str());
-  return 1;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: press_default_button TITLE SECONDS DISPLAY...\n");
+    return 2;
+  }
+  const std::string title = argv[1];
+  const auto seconds = std::chrono::seconds(std::stoi(argv[2]));
+  // The connection is closed after each press, before the session ends its
+  // X server: Xlib ends a program whose server goes away under it.
+  for (int i = 3; i < argc; ++i) {
+    if (!PressWhenFocused(argv[i], title, Clock::now() + seconds)) return 1;
+  }
+  return 0;
 }
