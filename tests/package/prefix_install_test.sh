@@ -53,10 +53,15 @@ grep -qx "Exec=$prefix/libexec/corvane/corvane-start dialgate" "$prefix/share/ap
 # installed one.
 probe_dial "$prefix/bin/corvane-dial" "$scratch/dial"
 
-# The menu's starter runs the installed program in the user's Corvane folder.
+# The menu's starter runs this installation's programs: dialgate as it is
+# (it finds the user's Corvane folder itself), readyscan in the folder that
+# holds the device setup as its setup program.
 home=$scratch/home
 mkdir -p "$home"
-version=$(env -i HOME="$home" PATH=/usr/bin:/bin "$prefix/libexec/corvane/corvane-start" dialgate --version)
-[[ $version == "dialgate (Corvane) "* ]] || { echo "FAIL: the starter said: $version"; exit 1; }
-[[ -d $home/.local/share/corvane ]] || { echo "FAIL: the starter made no Corvane folder"; exit 1; }
+for program in dialgate readyscan; do
+  version=$(env -i HOME="$home" PATH=/usr/bin:/bin "$prefix/libexec/corvane/corvane-start" $program --version)
+  [[ $version == "$program (Corvane) "* ]] || { echo "FAIL: the starter said: $version"; exit 1; }
+done
+[[ -x $prefix/libexec/corvane/setup/install/disk1/Setup.exe ]] ||
+  { echo "FAIL: no setup program where the menu's readyscan looks for it"; exit 1; }
 echo "the installation under $prefix is complete and uses its own helpers"
