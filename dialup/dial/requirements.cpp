@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "icmp/echo_helper_choice.h"
+#include "install_layout/install_layout.h"
 #include "privilege/file_grants.h"
 #include "registry/desktop/key_file.h"
 
@@ -124,7 +125,7 @@ Requirement LinkHelperPrivilege(const std::string& helper, const Caller& caller)
   r.detail = helper + (grants.setuidRoot            ? " is setuid root"
                        : r.met                      ? " has cap_net_admin"
                                                     : " has no privilege to make network interfaces");
-  if (!r.met) r.fix = "sudo setcap cap_net_admin+ep " + helper;
+  if (!r.met) r.fix = "sudo " + layout::GrantCommand(helper, "cap_net_admin");
   return r;
 }
 
@@ -187,7 +188,7 @@ Requirement IcmpPermission(const SystemPlaces& places, const Caller& caller) {
   }
   r.met = false;
   r.detail = "no ping sockets for this user's groups, and " + helperProblem;
-  r.fix = "sudo setcap cap_net_raw+ep " + places.echoHelper;
+  r.fix = "sudo " + layout::GrantCommand(places.echoHelper, "cap_net_raw");
   return r;
 }
 

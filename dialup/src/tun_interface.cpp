@@ -51,9 +51,10 @@ std::string NoTunAccess() {
 std::string NoNetAdminToCreate(const InterfaceConfig& c) {
   std::string name = c.name.empty() ? "sl0" : c.name;
   return "no permission to create network interface " + name +
-         " (that needs CAP_NET_ADMIN): dial as root, give corvane-link cap_net_admin (setcap "
-         "cap_net_admin+ep corvane-link) and use an entry of /etc/corvane/phonebook.ini, or as "
-         "root prepare a persistent one: " + Recipe(c, name);
+         " (that needs CAP_NET_ADMIN): dial an entry of /etc/corvane/phonebook.ini through the "
+         "installed corvane-link, which has that privilege for the members of group dip (as root: "
+         "adduser YOU dip, then log in again), or dial as root, or as root prepare a persistent "
+         "interface: " + Recipe(c, name);
 }
 
 std::string NotYourInterface(const std::string& name) {

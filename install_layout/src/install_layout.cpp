@@ -53,4 +53,11 @@ std::string InstalledPath(InstallDir dir, std::string_view below, int* error) {
   return std::filesystem::path(path).lexically_normal().string();
 }
 
+std::string GrantCommand(const std::string& helper, std::string_view capability) {
+  constexpr std::string_view kPackageHelpers = "/usr/libexec/corvane/";
+  if (helper.starts_with(kPackageHelpers) && access("/var/lib/dpkg/info/corvane.list", F_OK) == 0)
+    return "dpkg-reconfigure corvane";
+  return "setcap " + std::string(capability) + "+ep " + helper;
+}
+
 }  // namespace corvane::layout

@@ -23,4 +23,11 @@ std::string ProgramFile(int* error = nullptr);
 // Empty when the program's own file cannot be found (why: `error`, as above).
 std::string InstalledPath(InstallDir dir, std::string_view below, int* error = nullptr);
 
+// The command, for root, that gives the installed helper program `helper`
+// its privilege `capability` ("cap_net_raw") back. In the Debian package
+// that is the package's own configuration, which sets the helper's group,
+// mode and capability (or its setuid fallback) together; in any other
+// installation, setcap.
+std::string GrantCommand(const std::string& helper, std::string_view capability);
+
 }  // namespace corvane::layout

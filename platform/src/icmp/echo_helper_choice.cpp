@@ -21,8 +21,8 @@ std::string WhyHelperCannotServe(const std::string& helper) {
   if (!grants.exists) return "the echo helper " + helper + " is missing";
   if (!grants.executable) return "the echo helper " + helper + " is not executable by this user";
   if (!privilege::GrantsCapability(grants, CAP_NET_RAW)) {
-    return "the echo helper " + helper + " has no CAP_NET_RAW; run `setcap cap_net_raw+ep " +
-           helper + "` as root";
+    return "the echo helper " + helper + " has no CAP_NET_RAW; run `" +
+           layout::GrantCommand(helper, "cap_net_raw") + "` as root";
   }
   const std::string ignored = privilege::WhyGrantsAreIgnored(helper, CAP_NET_RAW);
   if (!ignored.empty()) return "the echo helper " + helper + " cannot gain CAP_NET_RAW: " + ignored;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "install_layout/install_layout.h"
 #include "registry/small_file.h"
 
 namespace corvane::platform {
@@ -105,8 +106,8 @@ MachineFact DialUp(const std::filesystem::path& helper) {
   const bool nosuid = ::statvfs(helper.c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID);
   const bool setuidRoot = st.st_uid == 0 && (st.st_mode & S_ISUID);
   if (!nosuid && (setuidRoot || FilePermitsNetAdmin(helper))) return {true, {}};
-  return {false, name + " has no privilege to make network interfaces (as root: setcap "
-                        "cap_net_admin+ep " + name + ")"};
+  return {false, name + " has no privilege to make network interfaces (as root: " +
+                        layout::GrantCommand(helper, "cap_net_admin") + ")"};
 }
 
 // The link helper opens /dev/net/tun with the user's own rights (it keeps
