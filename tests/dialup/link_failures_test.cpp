@@ -192,7 +192,10 @@ TEST_F(LinkFailures, NoPermissionForTheInterfaceFailsWithOneLineNamingTheFix) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("ip tuntap add dev"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("cap_net_admin"), std::string::npos) << lines[0];
+  // Both fixes: the privileged link for the group that may dial, and the
+  // persistent interface above.
+  EXPECT_NE(lines[0].find("CAP_NET_ADMIN"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("adduser YOU dip"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("633"), std::string::npos) << lines[0];
 }
 
