@@ -1,12 +1,5 @@
 #include "greeting_line.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "blocking_write.h"
 
 namespace corvane::demo {
@@ -29,67 +22,24 @@ const char* const kGreeting =
     "Device ready ...\r\n";
 
 GreetingLine::GreetingLine(int lineFd, std::string greeting)
-    : line_(lineFd), greeting_(std::move(greeting)) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0) return;
-  if (pipe2(stop_, O_CLOEXEC) != 0) {
-    close(pair[0]);
-    close(pair[1]);
-    return;
-  }
-  pumpSide_ = pair[0];
-  relaySide_ = pair[1];
-  thread_ = std::thread([this] { Relay(); });
+    : line_(lineFd),
+      greeting_(std::move(greeting)),
+      relay_(lineFd, [this](std::string& chunk) { return FromLine(chunk); },
+             [this](std::string& chunk) { return ToLine(chunk); }) {}
+
+// Someone is on the line: greet before anything is answered.
+bool GreetingLine::FromLine(std::string&) {
+  if (!greeted_) greeted_ = WriteAll(line_, greeting_.data(), greeting_.size());
+  return true;
 }
 
-GreetingLine::~GreetingLine() {
-  if (thread_.joinable()) {
-    (void)!write(stop_[1], "x", 1);
-    thread_.join();
-  }
-  for (int fd : {pumpSide_, relaySide_, stop_[0], stop_[1]}) {
-    if (fd >= 0) close(fd);
-  }
-}
-
-void GreetingLine::Relay() {
-  bool greeted = false, firstPacketSent = false;
-  char buffer[4096];
-  for (;;) {
-    pollfd fds[3] = {{stop_[0], POLLIN, 0}, {line_, POLLIN, 0}, {relaySide_, POLLIN, 0}};
-    if (poll(fds, 3, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (fds[0].revents) return;
-    if (fds[1].revents & POLLIN) {
-      ssize_t n = read(line_, buffer, sizeof buffer);
-      if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) break;
-      if (n > 0) {
-        // Someone is on the line: greet before anything is answered.
-        if (!greeted) greeted = WriteAll(line_, greeting_.data(), greeting_.size());
-        if (!WriteAll(relaySide_, buffer, static_cast<std::size_t>(n))) break;
-      }
-    } else if (fds[1].revents & (POLLHUP | POLLERR)) {
-      break;
-    }
-    if (fds[2].revents & POLLIN) {
-      ssize_t n = read(relaySide_, buffer, sizeof buffer);
-      if (n == 0) break;
-      if (n > 0) {
-        const char* from = buffer;
-        // The pump starts every frame with END; the first one goes without.
-        if (!firstPacketSent && greeted && static_cast<unsigned char>(*from) == 0xC0) {
-          ++from;
-          --n;
-        }
-        firstPacketSent = firstPacketSent || greeted;
-        if (!WriteAll(line_, from, static_cast<std::size_t>(n))) break;
-      }
-    }
-  }
-  // The line is gone: the pump reads that as a hang-up.
-  shutdown(relaySide_, SHUT_RDWR);
+// The pump starts every frame with END; the first one after the greeting
+// goes without.
+bool GreetingLine::ToLine(std::string& chunk) {
+  if (!firstPacketSent_ && greeted_ && !chunk.empty() && static_cast<unsigned char>(chunk[0]) == 0xC0)
+    chunk.erase(0, 1);
+  firstPacketSent_ = firstPacketSent_ || greeted_;
+  return true;
 }
 
 }  // namespace corvane::demo

@@ -3,13 +3,12 @@
 // packet follows the greeting with no END in front of it, so the two reach
 // the other end as one frame.
 //
-// It sits between the line and the device's packet pump: the pump gets
-// pumpFd() as its line, and a thread of its own moves bytes between that
-// and the real line, adding the greeting and holding back the first END.
+// It sits between the line and the device's packet pump (a LineRelay),
+// adding the greeting and holding back the first END.
 #pragma once
-#include <atomic>
 #include <string>
-#include <thread>
+
+#include "line_relay.h"
 
 namespace corvane::demo {
 
@@ -19,23 +18,19 @@ extern const char* const kGreeting;
 class GreetingLine {
  public:
   GreetingLine(int lineFd, std::string greeting);
-  ~GreetingLine();
-  GreetingLine(const GreetingLine&) = delete;
-  GreetingLine& operator=(const GreetingLine&) = delete;
 
-  // The line as the pump should see it (non-blocking); -1 when it could not
-  // be made. It reads as hung up once the real line is.
-  int pumpFd() const { return pumpSide_; }
+  // The line as the pump should see it; see LineRelay.
+  int pumpFd() const { return relay_.pumpFd(); }
 
  private:
-  void Relay();
+  bool FromLine(std::string& chunk);
+  bool ToLine(std::string& chunk);
 
   int line_;
   std::string greeting_;
-  int pumpSide_ = -1;
-  int relaySide_ = -1;
-  int stop_[2] = {-1, -1};
-  std::thread thread_;
+  bool greeted_ = false;
+  bool firstPacketSent_ = false;
+  LineRelay relay_;  // last: its thread ends before the state above goes
 };
 
 }  // namespace corvane::demo

@@ -7,9 +7,11 @@
 // carries whatever termios the program on the PC side set. At the matching
 // speed bytes pass unchanged.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <thread>
+#include <memory>
+#include <string>
+
+#include "line_relay.h"
 
 namespace corvane::demo {
 
@@ -23,28 +25,19 @@ class WrongSpeedLine {
   // `masterFd` is the device's port, `slaveFd` the PC side held open (its
   // termios shows the PC's speed), `bitsPerSecond` the device's speed.
   WrongSpeedLine(int masterFd, int slaveFd, unsigned bitsPerSecond);
-  ~WrongSpeedLine();
-  WrongSpeedLine(const WrongSpeedLine&) = delete;
-  WrongSpeedLine& operator=(const WrongSpeedLine&) = delete;
 
-  // The line as the pump should see it (non-blocking); -1 when it could not
-  // be made. It reads as hung up once the real line is.
-  int pumpFd() const { return pumpSide_; }
+  // The line as the pump should see it; see LineRelay. -1 also for a speed
+  // that is not a standard one.
+  int pumpFd() const { return relay_ ? relay_->pumpFd() : -1; }
 
  private:
-  void Relay();
   bool SpeedsMatch() const;
-  // Moves what `from` has to `to`, garbled unless the speeds match; false
-  // when `from` ended or `to` failed.
-  bool Move(int from, int to);
+  // Garbles `chunk` unless the speeds match.
+  bool AtLineSpeed(std::string& chunk) const;
 
-  int master_;
   int slave_;
   unsigned speedConstant_;
-  int pumpSide_ = -1;
-  int relaySide_ = -1;
-  int stop_[2] = {-1, -1};
-  std::thread thread_;
+  std::unique_ptr<LineRelay> relay_;  // last: its thread ends before the state above goes
 };
 
 }  // namespace corvane::demo

@@ -7,9 +7,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +15,7 @@
 #include <sstream>
 
 #include "install_layout/install_layout.h"
+#include "privilege/file_grants.h"
 #include "registry/small_file.h"
 
 namespace corvane::platform {
@@ -73,25 +72,6 @@ MachineFact SupportedSystem(const std::filesystem::path& root) {
   return {false, "this system is " + name + "; Corvane supports Debian 12 and 13"};
 }
 
-// Whether the file's capabilities (security.capability) permit CAP_NET_ADMIN.
-// The link helper raises what it is permitted, so the effective flag does
-// not matter.
-bool FilePermitsNetAdmin(const std::filesystem::path& file) {
-  unsigned char bytes[sizeof(vfs_ns_cap_data)] = {};
-  const ssize_t size = ::getxattr(file.c_str(), "security.capability", bytes, sizeof bytes);
-  if (size < static_cast<ssize_t>(sizeof(std::uint32_t) * 2)) return false;
-  auto word = [&](std::size_t index) {
-    const unsigned char* at = bytes + index * 4;  // little-endian on disk
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-           std::uint32_t(at[3]) << 24;
-  };
-  const std::uint32_t revision = word(0) & VFS_CAP_REVISION_MASK;
-  if (revision != VFS_CAP_REVISION_1 && revision != VFS_CAP_REVISION_2 &&
-      revision != VFS_CAP_REVISION_3)
-    return false;
-  return word(1) & (1u << CAP_NET_ADMIN);  // the first permitted word holds capabilities 0..31
-}
-
 MachineFact DialUp(const std::filesystem::path& helper) {
   const std::string name = helper.empty() ? std::string("the link helper corvane-link") : helper.string();
   struct stat st {};
@@ -101,11 +81,12 @@ MachineFact DialUp(const std::filesystem::path& helper) {
     return {false, name + " may not be run by you: an administrator adds you to the groups dip and "
                           "dialout (adduser YOU dip), then you log in again"};
   if (::geteuid() == 0) return {true, {}};
-  // A file on a nosuid mount gains neither its setuid bit nor its capabilities.
-  struct statvfs mount {};
-  const bool nosuid = ::statvfs(helper.c_str(), &mount) == 0 && (mount.f_flag & ST_NOSUID);
-  const bool setuidRoot = st.st_uid == 0 && (st.st_mode & S_ISUID);
-  if (!nosuid && (setuidRoot || FilePermitsNetAdmin(helper))) return {true, {}};
+  // The link helper raises what its file permits, so a permitted
+  // CAP_NET_ADMIN is enough without the effective flag; neither counts where
+  // the kernel would not honour it (a nosuid mount above all).
+  const privilege::FileGrants grants = privilege::ReadFileGrants(helper.string());
+  const bool permitted = grants.setuidRoot || (grants.fileCapabilities & (std::uint64_t{1} << CAP_NET_ADMIN));
+  if (permitted && privilege::WhyGrantsAreIgnored(helper.string(), CAP_NET_ADMIN).empty()) return {true, {}};
   return {false, name + " has no privilege to make network interfaces (as root: " +
                         layout::GrantCommand(helper, "cap_net_admin") + ")"};
 }
