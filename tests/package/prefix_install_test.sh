@@ -32,7 +32,8 @@ for file in bin/dialgate bin/readyscan bin/corvane-dial sbin/corvane-setup libex
             share/icons/hicolor/16x16/apps/corvane.png \
             share/icons/hicolor/32x32/apps/corvane.png share/icons/hicolor/48x48/apps/corvane.png \
             share/icons/hicolor/256x256/apps/corvane.png share/doc/corvane/copyright \
-            share/doc/corvane/examples/registry.reg; do
+            share/doc/corvane/examples/registry.reg share/doc/corvane/examples/phonebook.ini \
+            share/doc/corvane/user-guide.md.gz; do
   [[ -f $prefix/$file ]] || { echo "FAIL: $file is not installed"; exit 1; }
 done
 # Every help page of the source, in the build folder and in the installation,
