@@ -27,6 +27,7 @@ int Run(CWinApp& app, const std::string& program, const std::string& name,
         const std::string& folderProblem, corvane::ui::WindowSystem& windows) {
   const corvane::ui::ScopedWindowSystem windowsInForce(windows);
   const corvane::platform::ScopedUserNotifier notifierInForce(&ShowUserNotice);
+  const corvane::platform::ScopedWindowsInTerminal windowsPlace(std::string(windows.Name()) == "terminal");
   if (!folderProblem.empty()) {
     MessageBoxA(nullptr, folderProblem.c_str(), name.c_str(), MB_OK);
     return 2;
@@ -59,5 +60,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot show its windows: %s\n", name.c_str(), whyNot.c_str());
     return 2;
   }
-  return Run(*app, program, name, folderProblem, *windows);
+  const int status = Run(*app, program, name, folderProblem, *windows);
+  // The terminal is given back with the windows; a text browser left for it
+  // runs now, in the foreground, and the program ends when it does.
+  windows.reset();
+  corvane::platform::RunWhatWaitsForTheTerminal();
+  return status;
 }

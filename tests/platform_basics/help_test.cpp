@@ -158,6 +158,36 @@ TEST_F(HelpViewer, WithoutARegisteredBrowserThePageGoesToTheOpener) {
   EXPECT_EQ(WaitForOpened(), "file://" + ShippedPage("install.html").string());
 }
 
+// With no browser to show it, the user learns where the page is, so that it
+// can be opened by other means: no association and no opener, or dialogs drawn
+// in a terminal without a display, where nothing may run beside them.
+TEST_F(HelpViewer, WithoutABrowserTheUserIsToldWhereThePageIs) {
+  corvane::testing::FakeRegistry registry;  // no .html association at all
+  corvane::platform::ScopedService<corvane::platform::Registry> useRegistry(registry);
+  {
+    ::setenv("PATH", (scratch_.File("bin")).c_str(), 1);  // no opener either
+    EXPECT_FALSE(WinHelpA(SomeWindow(), "install.hlp", HELP_CONTEXT, 0x80844445));
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].owner, SomeWindow());
+    EXPECT_NE(notices[0].text.find("\n" + ShippedPage("install.html").string() + "\n"), std::string::npos)
+        << notices[0].text;
+    EXPECT_NE(notices[0].text.find("no web browser is registered"), std::string::npos) << notices[0].text;
+  }
+  {
+    InstallOpener();
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    ::unsetenv("DISPLAY");
+    const corvane::platform::ScopedWindowsInTerminal inTerminal(true);
+    const BOOL shown = WinHelpA(SomeWindow(), "install.hlp", HELP_CONTEXT, 0x80844445);
+    if (display) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].text.find(ShippedPage("install.html").string()), std::string::npos) << notices[1].text;
+  }
+  EXPECT_TRUE(NothingOpenedBefore());
+}
+
 TEST_F(HelpViewer, FindsTheFileBesideTheProgram) {
   InstallOpener();
   const std::filesystem::path besideProgram =

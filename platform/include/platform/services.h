@@ -2,6 +2,8 @@
 // the implementation in force: the real Linux one unless a test has installed
 // a fake for a scope (ScopedService).
 #pragma once
+#include <functional>
+
 #include "win32/windows.h"
 
 namespace corvane::platform {
@@ -113,5 +115,27 @@ class ScopedUserNotifier {
  private:
   UserNotifier saved_;
 };
+
+// Whether the program's windows are drawn in the terminal it runs in. The
+// framework says so for the lifetime of this object; a program the platform
+// starts for the user (a web browser) then knows that the user is looking at
+// that terminal and that the terminal is busy until the windows are gone.
+class ScopedWindowsInTerminal {
+ public:
+  explicit ScopedWindowsInTerminal(bool inTerminal);
+  ~ScopedWindowsInTerminal();
+  ScopedWindowsInTerminal(const ScopedWindowsInTerminal&) = delete;
+  ScopedWindowsInTerminal& operator=(const ScopedWindowsInTerminal&) = delete;
+
+ private:
+  bool saved_;
+};
+bool WindowsAreInTerminal();
+
+// A program that needs the terminal the windows hold (a text browser) is left
+// here and run by RunWhatWaitsForTheTerminal, which the framework calls once
+// its windows have given the terminal back. Only the last one left is run.
+void RunOnceTheTerminalIsFree(std::function<void()> run);
+void RunWhatWaitsForTheTerminal();
 
 }  // namespace corvane::platform

@@ -2,7 +2,10 @@
 // there is handed to the desktop's opener, which shows it with whatever the
 // user has for that kind of file; otherwise the help page that ships with the
 // programs for that file opens in the default browser. The context number
-// has no meaning to either; the page opens at its start.
+// has no meaning to either; the page opens at its start. When no browser can
+// show the page (none registered, none that starts, or windows drawn in a
+// terminal without a display), the user is told where the page is, to open
+// it by other means.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@
 #include "help_page.h"
 #include "install_layout/install_layout.h"
 #include "platform/paths.h"
+#include "process/browser_start.h"
 #include "process/program_starter.h"
 #include "real_services.h"
 #include "win32/help.h"
@@ -57,13 +61,33 @@ std::string FindHelpFile(const std::string& name) {
   return {};
 }
 
-bool OpenHelpPage(const std::string& helpFile) {
+enum class PageShown { NoPage, Shown, NotShown };
+
+// Why the page could not be shown, or "" once a browser shows it.
+std::string ShowPage(const std::string& url) {
+  // Dialogs in a terminal hold it: a browser could not run beside them, and
+  // without a display there is nowhere else to show the page.
+  if (WindowsAreInTerminal() && !HaveDisplay()) return "there is no display, and this terminal shows the dialogs";
+  std::string why = "no web browser is registered for .html pages";
+  const std::vector<std::string> browser = BrowserCommandFor(url);
+  if (!browser.empty()) {
+    why = WhyNotStarted(browser.front(), StartProgramWatched(browser));
+    if (why.empty()) return {};
+    why = "the web browser " + browser.front() + " did not start: " + why;
+  }
+  const std::string opener = WhyNotStarted(kOpener, StartProgramWatched({kOpener, url}));
+  if (opener.empty()) return {};
+  return why + "; the desktop's opener " + kOpener + " did not start either: " + opener;
+}
+
+PageShown OpenHelpPage(HWND owner, const std::string& helpFile) {
   const std::string page = FindHelpPage(helpFile);
-  if (page.empty()) return false;
-  const std::string url = FileUrl(page);
-  std::vector<std::string> browser = BrowserCommandFor(url);
-  if (!browser.empty() && StartProgram(browser) == kStarted) return true;
-  return StartProgram({kOpener, url}) == kStarted;
+  if (page.empty()) return PageShown::NoPage;
+  const std::string why = ShowPage(FileUrl(page));
+  if (why.empty()) return PageShown::Shown;
+  const std::string text = "The help is the page\n" + page + "\nOpen it in a web browser (" + why + ").";
+  NotifyUser(owner, text.c_str(), kCaption);
+  return PageShown::NotShown;
 }
 
 class DesktopHelp final : public Help {
@@ -75,7 +99,8 @@ class DesktopHelp final : public Help {
     const std::string linuxPath = ToLinuxPath(given.c_str());
     const std::string found = FindHelpFile(linuxPath);
     if (!found.empty() && StartProgram({kOpener, found}) == kStarted) return TRUE;
-    if (OpenHelpPage(linuxPath)) return TRUE;
+    const PageShown page = OpenHelpPage(owner, linuxPath);
+    if (page != PageShown::NoPage) return page == PageShown::Shown;
     const std::string text = "Cannot find the " + given + " file.";
     NotifyUser(owner, text.c_str(), kCaption);
     return FALSE;

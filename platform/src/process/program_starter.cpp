@@ -1,7 +1,9 @@
 #include "process/program_starter.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +22,19 @@ struct ExecPlan {
   std::string path;
   std::vector<char*> argv;
   int highestDescriptor;
+  int watchMs;  // 0: not watched
 };
 
-ExecPlan PlanFor(const std::string& path, const std::vector<std::string>& arguments) {
-  ExecPlan plan{path, {}, 0};
+// What the report pipe carries: the failed exec's errno from the program, or
+// the early failure the middle process saw while it watched the program.
+enum class ReportKind : int { ExecFailed = 1, FailedAtOnce = 2 };
+struct Report {
+  ReportKind kind;
+  int value;
+};
+
+ExecPlan PlanFor(const std::string& path, const std::vector<std::string>& arguments, int watchMs) {
+  ExecPlan plan{path, {}, 0, watchMs};
   for (const std::string& argument : arguments) plan.argv.push_back(const_cast<char*>(argument.c_str()));
   plan.argv.push_back(nullptr);
   struct rlimit limit;
@@ -34,9 +45,15 @@ ExecPlan PlanFor(const std::string& path, const std::vector<std::string>& argume
   return plan;
 }
 
-void ReportAndExit(int reportFd, int error) {
-  while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
+// One record: a pipe write this small is never split.
+void WriteReport(int reportFd, ReportKind kind, int value) {
+  const Report report{kind, value};
+  while (::write(reportFd, &report, sizeof report) < 0 && errno == EINTR) {
   }
+}
+
+void ReportAndExit(int reportFd, int error) {
+  WriteReport(reportFd, ReportKind::ExecFailed, error);
   ::_exit(127);
 }
 
@@ -67,12 +84,30 @@ void ResetSignals() {
   ::_exit(127);
 }
 
-// The middle process only forks the program and exits, so the program is
-// re-parented and the caller never has to reap it.
+// Waits up to the plan's time for the program to end; reports an end that
+// is a failure. A program still running is left to run.
+void WatchProgram(const ExecPlan& plan, pid_t program, int reportFd) {
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, program, 0));
+  if (pidfd < 0) return;
+  struct pollfd ended = {pidfd, POLLIN, 0};
+  int ready;
+  while ((ready = ::poll(&ended, 1, plan.watchMs)) < 0 && errno == EINTR) {
+  }
+  int status = 0;
+  if (ready == 1 && ::waitpid(program, &status, WNOHANG) == program &&
+      !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+    WriteReport(reportFd, ReportKind::FailedAtOnce, status);
+  }
+  ::close(pidfd);
+}
+
+// The middle process forks the program, watches it if asked, and exits, so
+// the program is re-parented and the caller never has to reap it.
 [[noreturn]] void RunMiddle(const ExecPlan& plan, int reportFd) {
   pid_t program = ::fork();
   if (program == 0) RunProgram(plan, reportFd);
   if (program < 0) ReportAndExit(reportFd, errno);
+  if (plan.watchMs > 0) WatchProgram(plan, program, reportFd);
   ::_exit(0);
 }
 
@@ -82,31 +117,54 @@ void ReapMiddle(pid_t middle) {
   }
 }
 
-// End of file without a report means the exec succeeded (the pipe closed on
-// exec); otherwise the report is the errno of the failed fork or exec.
-std::optional<int> ReadReport(int reportFd) {
-  int error = 0;
+std::optional<Report> ReadOneReport(int reportFd) {
+  Report report{};
   std::size_t got = 0;
-  while (got < sizeof error) {
-    ssize_t n = ::read(reportFd, reinterpret_cast<char*>(&error) + got, sizeof error - got);
+  while (got < sizeof report) {
+    ssize_t n = ::read(reportFd, reinterpret_cast<char*>(&report) + got, sizeof report - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got == sizeof error) return error;
+  if (got == sizeof report) return report;
   return std::nullopt;
 }
 
-}  // namespace
+// End of file without a report means the exec succeeded (the pipe closed on
+// exec) and, when watched, the program did not fail at once. A failed exec
+// also ends its process, which the watch then sees: the exec's errno wins.
+WatchedStart ReadReports(int reportFd, const std::string& path) {
+  WatchedStart start;
+  start.result = kStarted;
+  bool execFailed = false;
+  while (const std::optional<Report> report = ReadOneReport(reportFd)) {
+    if (report->kind == ReportKind::ExecFailed) {
+      execFailed = true;
+      start.result = FailureForExecError(path, report->value);
+      start.failedAtOnce = false;
+    } else if (!execFailed) {
+      start.failedAtOnce = true;
+      start.waitStatus = report->value;
+    }
+  }
+  return start;
+}
 
-UINT StartProgram(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return kFileNotFound;
+WatchedStart Start(const std::vector<std::string>& arguments, int watchMs) {
+  WatchedStart failed;
+  if (arguments.empty()) {
+    failed.result = kFileNotFound;
+    return failed;
+  }
   const ProgramLocation location = LocateProgram(arguments[0]);
-  if (location.path.empty()) return location.failure;
-  const ExecPlan plan = PlanFor(location.path, arguments);
+  if (location.path.empty()) {
+    failed.result = location.failure;
+    return failed;
+  }
+  const ExecPlan plan = PlanFor(location.path, arguments, watchMs);
 
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return kOutOfResources;
+  if (::pipe2(report, O_CLOEXEC) != 0) return failed;
   pid_t middle = ::fork();
   if (middle == 0) {
     ::close(report[0]);
@@ -115,13 +173,20 @@ UINT StartProgram(const std::vector<std::string>& arguments) {
   ::close(report[1]);
   if (middle < 0) {
     ::close(report[0]);
-    return kOutOfResources;
+    return failed;
   }
   ReapMiddle(middle);
-  const std::optional<int> error = ReadReport(report[0]);
+  const WatchedStart start = ReadReports(report[0], location.path);
   ::close(report[0]);
-  if (!error) return kStarted;
-  return FailureForExecError(location.path, *error);
+  return start;
+}
+
+}  // namespace
+
+UINT StartProgram(const std::vector<std::string>& arguments) { return Start(arguments, 0).result; }
+
+WatchedStart StartProgramWatched(const std::vector<std::string>& arguments) {
+  return Start(arguments, kFailsAtOnceMs);
 }
 
 }  // namespace corvane::platform::real
