@@ -99,11 +99,10 @@ class Checker:
 
     def check_text(self, where, text, guide_headings):
         text = one_line(text)
-        for name, section in MAN_REFERENCE.findall(text):
+        for name, section in sorted(set(MAN_REFERENCE.findall(text))):
             if OURS.fullmatch(name) and not self.man_page(name, section).is_file():
                 self.fail(where, f"names the manual page {name}({section}), which is not installed")
-        for path in OUR_PATH.findall(text):
-            path = path.rstrip(".,:;")
+        for path in sorted({found.rstrip(".,:;") for found in OUR_PATH.findall(text)}):
             if not (self.root / path.lstrip("/")).exists():
                 self.fail(where, f"names {path}, which is not installed")
         for section, name, number in MAN_SECTION.findall(text):
