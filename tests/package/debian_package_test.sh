@@ -4,10 +4,13 @@
 # connection program, the menu's starter, dialgate's main window under a
 # private Xvfb), and removed again, leaving the machine as it was; then
 # installed once more under a dpkg-statoverride, which the postinst obeys.
-#   debian_package_test.sh BUILD_DIR VERSION
+#   debian_package_test.sh BUILD_DIR VERSION PACKAGE_VERSION
+# VERSION is what the programs say; PACKAGE_VERSION the package's, which
+# names the Debian release it was built for (1.2+deb12).
 set -euo pipefail
 build=$1
 version=$2
+package_version=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/probe_dial.sh"
 
@@ -46,7 +49,7 @@ trap cleanup EXIT
 # ---- build and check ----
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" ||
   { cat "$scratch/cpack.log"; fail "cpack failed"; }
-deb=$(ls "$scratch"/out/corvane_"$version"_*.deb)
+deb=$(ls "$scratch"/out/corvane_"$package_version"_*.deb)
 echo "built $(basename "$deb")"
 # lintian warns when run as root; its findings come on standard output.
 lintian --fail-on error --display-level ">=info" "$deb" 2>/dev/null | tee "$scratch/lintian.txt" ||
@@ -59,7 +62,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$
   { cat "$scratch/apt.log"; fail "apt-get install failed"; }
 installed=1
 packages_installed=$(dpkg-query -W -f='${Package} ${Version}\n' | sort)
-[[ $(comm -13 <(echo "$packages_before") <(echo "$packages_installed")) == "corvane $version" ]] ||
+[[ $(comm -13 <(echo "$packages_before") <(echo "$packages_installed")) == "corvane $package_version" ]] ||
   fail "installing brought other packages: $(comm -13 <(echo "$packages_before") <(echo "$packages_installed"))"
 [[ $(dpkg-query -W -f='${Conffiles}' corvane | awk '{print $1}' | sort | tr '\n' ' ') == \
    "/etc/corvane/current.cfg /etc/corvane/phonebook.ini /etc/corvane/registry.reg " ]] ||

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The whole journey on a fresh Debian 12 machine, as a new user would walk it:
-# a root made by mmdebstrap from the package archive (a stock desktop's
-# pieces: X, openbox, a default browser), the package installed with apt,
-# the administrator's one setup step, then an ordinary user's menu start of
-# dialgate, OK, and the device's page fetched by the desktop's browser; at
-# last `apt purge corvane` leaves no file of ours.
+# The whole journey on a fresh Debian machine of the release the package was
+# built on (12 or 13), as a new user would walk it: a root made by mmdebstrap
+# from the package archive (a stock desktop's pieces: X, openbox, a default
+# browser), the package installed with apt, the administrator's one setup
+# step, then an ordinary user's menu start of dialgate, OK, and the device's
+# page fetched by the desktop's browser; at last `apt purge corvane` leaves
+# no file of ours.
 #
 # The machine runs in namespaces of its own: its network (where the link
 # comes up; it has no route to the archive, so the install is offline from
@@ -14,7 +15,7 @@
 # to the machine as /dev/ttyUSB0 with a /dev/serial/by-id name, as udev
 # names a USB serial adapter.
 #
-#   fresh_root_test.sh BUILD_DIR VERSION PRESS_PROGRAM
+#   fresh_root_test.sh BUILD_DIR PACKAGE_VERSION PRESS_PROGRAM
 #
 # Downloaded packages are kept in $CORVANE_TEST_CACHE/debs (default
 # /var/cache/corvane-test), and the made root as a tarball named after its
@@ -42,7 +43,9 @@ done
 # What a stock Debian desktop has that the journey needs, beyond minbase:
 # an X server, a window manager, xdg-utils (which the package recommends),
 # setcap, ip, and the tools that add users.
-suite=bookworm
+# The package depends on the libraries of the release that built it.
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[[ $suite == bookworm || $suite == trixie ]] || cannot_run "this machine is not Debian 12 or 13 ('$suite')"
 root_packages=xvfb,xfonts-base,xauth,openbox,xdg-utils,libcap2-bin,iproute2,passwd,adduser
 # The addresses of the link: the machine has no other network, so any pair;
 # the PC's is the one corvane-setup gives it beside the device's.

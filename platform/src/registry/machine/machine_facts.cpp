@@ -108,9 +108,9 @@ MachineFact Slip(const std::filesystem::path& root) {
 
 }  // namespace
 
-// Debian 12 is what the package is built and tested on; its dependencies are
-// that release's libraries. Debian 13 carries the same libraries (under the
-// 64-bit time names, which provide the old ones on 64-bit machines).
+// The package is built and tested on Debian 12 and on 13, each release's
+// package depending on that release's libraries. A Debian 12 package also
+// installs on 13, whose 64-bit time libraries provide the old names.
 bool IsSupportedSystem(const std::string& id, const std::string& versionId) {
   return id == "debian" && (versionId == "12" || versionId == "13");
 }
