@@ -1,4 +1,7 @@
 // corvane-dial: see and control dial-up links from a shell.
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -10,6 +13,7 @@
 #include "check_command.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
+#include "dialup/live_links.h"
 #include "dialup/phonebook.h"
 #include "dialup/ras_text.h"
 #include "dialup/standard_descriptors.h"
@@ -22,9 +26,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: corvane-dial status [ENTRY]   show links (every phonebook entry and live link, or one)\n"
+    "usage: corvane-dial status [ENTRY]   show links: every phonebook entry and every live link\n"
+    "                                     on this machine with its user, or ENTRY's alone\n"
     "       corvane-dial up ENTRY         dial ENTRY and wait until it is up or fails\n"
-    "       corvane-dial hangup ENTRY     end ENTRY's link and wait until it is down\n"
+    "       corvane-dial hangup [ENTRY]   end ENTRY's link (without ENTRY: your only live link)\n"
+    "                                     and wait until it is down; root may end anyone's\n"
+    "       corvane-dial hangup --all     end every live link you may end (root: all of them)\n"
     "       corvane-dial log ENTRY        show the log of ENTRY's last attempt\n"
     "       corvane-dial check [ENTRY]    check what this user needs to dial ENTRY (default: the\n"
     "                                     connName of dialgate's settings) and reach the device;\n"
@@ -51,59 +58,79 @@ int NoSuchEntry(const std::string& entry) {
   return Fail("no such entry '" + entry + "' (searched " + Searched() + ")");
 }
 
-// Known: named in a phonebook, or with a record of a link (its entry may
-// have left the phonebook since).
-bool Known(const std::string& entry) {
+std::vector<corvane::dialup::LiveLink> LinksOf(const std::string& entry,
+                                               const std::vector<corvane::dialup::LiveLink>& all) {
+  std::vector<corvane::dialup::LiveLink> found;
+  for (const auto& link : all) {
+    if (corvane::dialup::SameEntryName(link.entry, entry)) found.push_back(link);
+  }
+  return found;
+}
+
+// Known: named in a phonebook, with a record of this user's, or with a
+// live link of anyone's (its entry may have left the phonebook since).
+bool Known(const std::string& entry, const std::vector<corvane::dialup::LiveLink>& all) {
   if (!corvane::dialup::FindEntry(entry, corvane::dialup::DefaultPhonebooks()).missing) return true;
-  return !corvane::dialup::DirectoryOfEntry(entry).empty();
+  return !corvane::dialup::DirectoryOfEntry(entry).empty() || !LinksOf(entry, all).empty();
 }
 
-bool IsUp(const std::string& dir, const std::string& entry) {
-  auto r = dir.empty() ? std::nullopt : corvane::dialup::ReadRecord(dir, entry);
-  return r && r->state == RASCS_Connected && !corvane::dialup::IsFinished(*r) &&
-         corvane::dialup::ConnectionProcessAlive(dir, entry);
+bool IsConnected(const corvane::dialup::LiveLink& link) {
+  return link.record && link.record->state == RASCS_Connected;
 }
 
-std::string Describe(const std::string& entry) {
+// How this user's latest attempt on the entry ended: the sentence that says
+// why, then one set of words and code.
+std::string LastAttempt(const std::string& entry) {
   std::string dir = corvane::dialup::DirectoryOfEntry(entry);
   auto r = dir.empty() ? std::nullopt : corvane::dialup::ReadRecord(dir, entry);
   if (!r) return "down";
-  bool alive = corvane::dialup::ConnectionProcessAlive(dir, entry);
-  if (!alive && !corvane::dialup::IsFinished(*r)) return "down (the connection process ended)";
-  if (corvane::dialup::IsFinished(*r) || !alive) {
-    return "down (last attempt: " + corvane::dialup::ErrorText(r->error) + ", error " +
-           std::to_string(r->error) + ")";
+  if (!corvane::dialup::IsFinished(*r)) {
+    return corvane::dialup::ConnectionProcessAlive(dir, entry) ? corvane::dialup::StateName(r->state)
+                                                               : "down (the connection process ended)";
   }
-  std::string text = corvane::dialup::StateName(r->state);
-  if (r->state == RASCS_Connected) {
-    text += " on " + r->interface + " " + r->local + " -> " + r->remote;
-  }
-  text += ", " + r->deviceType + " " + r->device + ", pid " + std::to_string(r->pid);
-  // A live link's traffic, as of its last report (every few seconds).
-  if (r->counters) text += "; " + corvane::dialup::CountersSummary(*r->counters);
-  return text;
+  const std::string code = "RAS error " + std::to_string(r->error);
+  if (r->problem.empty()) return "down (last attempt: " + corvane::dialup::ErrorWithCode(r->error) + ")";
+  // "hung up by PROGRAM (pid N, user U)" is the words of a hang-up.
+  if (r->error == ERROR_USER_DISCONNECTION) return "down (last attempt: " + r->problem + ", " + code + ")";
+  return "down (last attempt failed: " + r->problem + " (" + corvane::dialup::ErrorWithCode(r->error) + "))";
+}
+
+// One line for each live link of the entry, else how the last attempt ended.
+void PrintEntry(const std::string& entry, const std::vector<corvane::dialup::LiveLink>& all) {
+  auto live = LinksOf(entry, all);
+  if (live.empty()) std::printf("%s: %s\n", entry.c_str(), LastAttempt(entry).c_str());
+  for (const auto& link : live)
+    std::printf("%s: %s\n", link.entry.c_str(), corvane::dialup::DescribeLiveLink(link).c_str());
 }
 
 int StatusOne(const std::string& entry) {
-  if (!Known(entry)) return NoSuchEntry(entry);
-  std::printf("%s: %s\n", entry.c_str(), Describe(entry).c_str());
-  return IsUp(corvane::dialup::DirectoryOfEntry(entry), entry) ? 0 : 1;
+  auto all = corvane::dialup::FindLiveLinks();
+  if (!Known(entry, all)) return NoSuchEntry(entry);
+  PrintEntry(entry, all);
+  auto live = LinksOf(entry, all);
+  return std::any_of(live.begin(), live.end(), IsConnected) ? 0 : 1;
 }
 
+// Every phonebook entry, and every live link on the machine whoever dialled it.
 int StatusAll() {
+  auto all = corvane::dialup::FindLiveLinks();
   auto names = corvane::dialup::EntryNames(corvane::dialup::DefaultPhonebooks());
-  // Live links whose entry has since left the phonebook still show, from
-  // whichever of the user's record folders holds them.
-  for (const auto& dir : corvane::dialup::RecordDirectories()) {
-    for (const auto& r : corvane::dialup::ReadAllRecords(dir)) {
-      bool listed = false;
-      for (const auto& n : names) listed = listed || corvane::dialup::SameEntryName(n, r.entry);
-      if (!listed && corvane::dialup::ConnectionProcessAlive(dir, r.entry)) names.push_back(r.entry);
-    }
+  for (const auto& link : all) {
+    bool listed = false;
+    for (const auto& n : names) listed = listed || corvane::dialup::SameEntryName(n, link.entry);
+    if (!listed) names.push_back(link.entry);
   }
   if (names.empty()) std::printf("no phonebook entries (searched %s)\n", Searched().c_str());
-  for (const auto& n : names) std::printf("%s: %s\n", n.c_str(), Describe(n).c_str());
+  for (const auto& n : names) PrintEntry(n, all);
   return 0;
+}
+
+// The caller's own link of the entry, described, else its last attempt.
+std::string DescribeOwn(const std::string& entry) {
+  for (const auto& link : LinksOf(entry, corvane::dialup::FindLiveLinks())) {
+    if (link.uid == getuid()) return corvane::dialup::DescribeLiveLink(link);
+  }
+  return LastAttempt(entry);
 }
 
 std::string LogHint(const std::string& entry) {
@@ -122,9 +149,9 @@ int DialFailed(const std::string& entry, const std::string& problem, DWORD error
 }
 
 int Up(const std::string& entry) {
-  corvane::dialup::Lookup found = corvane::dialup::FindEntry(entry, corvane::dialup::DefaultPhonebooks());
-  if (found.missing) return NoSuchEntry(entry);
-  if (!found.entry) return DialFailed(entry, found.problem, found.error);
+  // A phonebook that cannot be used fails in the dial below, which records
+  // the attempt as the entry's latest.
+  if (corvane::dialup::FindEntry(entry, corvane::dialup::DefaultPhonebooks()).missing) return NoSuchEntry(entry);
 
   corvane::dialup::LinkClient& client = corvane::dialup::TheLinkClient();
   corvane::dialup::LinkHandle handle = 0;
@@ -146,19 +173,75 @@ int Up(const std::string& entry) {
     shown = s.state;
     if (s.state == RASCS_Connected) break;
   }
-  std::printf("%s: %s\n", entry.c_str(), Describe(entry).c_str());
+  std::printf("%s: %s\n", entry.c_str(), DescribeOwn(entry).c_str());
   return 0;
 }
 
+// Ends one link the caller may end, and says whose it was when not theirs.
+bool End(const corvane::dialup::LiveLink& link) {
+  if (corvane::dialup::HangUpLink(link) != 0) {
+    std::printf("%s: had ended already\n", link.entry.c_str());
+    return false;
+  }
+  if (link.uid == getuid()) {
+    std::printf("%s: hung up\n", link.entry.c_str());
+  } else {
+    std::printf("%s: hung up (user %s's link, pid %d)\n", link.entry.c_str(), link.user.c_str(),
+                static_cast<int>(link.pid));
+  }
+  return true;
+}
+
+bool MayEnd(const corvane::dialup::LiveLink& link) { return getuid() == 0 || link.uid == getuid(); }
+
 int HangUp(const std::string& entry) {
-  if (!Known(entry)) return NoSuchEntry(entry);
-  if (corvane::dialup::HangUpEntry(entry) != 0) return Fail(entry + ": not connected");
-  std::printf("%s: hung up\n", entry.c_str());
-  return 0;
+  auto all = corvane::dialup::FindLiveLinks();
+  if (!Known(entry, all)) return NoSuchEntry(entry);
+  auto live = LinksOf(entry, all);
+  if (live.empty()) return Fail(entry + ": not connected");
+  std::vector<corvane::dialup::LiveLink> mine;
+  std::copy_if(live.begin(), live.end(), std::back_inserter(mine), MayEnd);
+  if (mine.empty()) {
+    const auto& other = live.front();
+    return Fail(entry + ": the live link is user " + other.user + "'s (pid " + std::to_string(other.pid) +
+                "); only " + other.user + " or root can hang it up");
+  }
+  bool ended = false;
+  for (const auto& link : mine) ended = End(link) || ended;
+  return ended ? 0 : 1;
+}
+
+// Without a name: the caller's only live link. With --all: every link the
+// caller may end (root: every link on the machine, as the package's removal
+// needs); no live link is no failure then.
+int HangUpWithoutName(bool all) {
+  auto links = corvane::dialup::FindLiveLinks();
+  std::vector<corvane::dialup::LiveLink> targets;
+  for (const auto& link : links) {
+    if (link.uid == getuid() || (all && MayEnd(link))) targets.push_back(link);
+  }
+  if (all) {
+    if (targets.empty()) std::printf("no live links\n");
+    bool failed = false;
+    for (const auto& link : targets) failed = !End(link) || failed;
+    return failed ? 1 : 0;
+  }
+  if (targets.size() == 1) return End(targets.front()) ? 0 : 1;
+  if (targets.empty()) {
+    std::size_t others = links.size();
+    return Fail(others == 0 ? std::string("no live link to hang up")
+                            : "you have no live link; " + std::to_string(others) + " of other users (" +
+                                  (getuid() == 0 ? "name one to end it: " : "") + "corvane-dial status)");
+  }
+  std::fprintf(stderr, "corvane-dial: you have %zu live links; name the one to end: corvane-dial hangup ENTRY\n",
+               targets.size());
+  for (const auto& link : targets)
+    std::fprintf(stderr, "  %s: %s\n", link.entry.c_str(), corvane::dialup::DescribeLiveLink(link).c_str());
+  return 1;
 }
 
 int Log(const std::string& entry) {
-  if (!Known(entry)) return NoSuchEntry(entry);
+  if (!Known(entry, {})) return NoSuchEntry(entry);
   std::string dir = corvane::dialup::DirectoryOfEntry(entry);
   std::ifstream log(dir.empty() ? std::string() : corvane::dialup::LogPath(dir, entry));
   if (!log) return Fail(entry + ": no attempt has been logged yet");
@@ -187,7 +270,10 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "status" && args.size() <= 1) return args.empty() ? StatusAll() : StatusOne(args[0]);
   if (command == "up" && args.size() == 1) return Up(args[0]);
-  if ((command == "hangup" || command == "down") && args.size() == 1) return HangUp(args[0]);
+  if (command == "hangup" || command == "down") {
+    if (args.empty()) return HangUpWithoutName(false);
+    if (args.size() == 1) return args[0] == "--all" ? HangUpWithoutName(true) : HangUp(args[0]);
+  }
   if (command == "log" && args.size() == 1) return Log(args[0]);
   if (command == "check" && args.size() <= 1) {
     return corvane::dialup::check::RunCheck(args.empty() ? std::nullopt

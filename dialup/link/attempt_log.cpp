@@ -7,27 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "dialup/link_record.h"
 #include "dialup/printable_text.h"
 #include "dialup/ras_text.h"
 
 namespace corvane::dialup {
-namespace {
-
-std::string Timestamp() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  char text[48];
-  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
-  return text;
-}
-
-}  // namespace
 
 AttemptLog::~AttemptLog() {
   if (fd_ >= 0) close(fd_);
@@ -48,15 +33,14 @@ void AttemptLog::Open(const std::string& dir, const std::string& entryName) {
 void AttemptLog::Step(const std::string& text) { Line(LOG_INFO, text); }
 
 void AttemptLog::Error(const std::string& problem, DWORD error) {
-  Line(LOG_ERR, "failed: " + problem + " (" + ErrorText(error) + ", RAS error " +
-                    std::to_string(error) + ")");
+  Line(LOG_ERR, "failed: " + problem + " (" + ErrorWithCode(error) + ")");
 }
 
 void AttemptLog::Line(int priority, const std::string& text) {
   std::string clean = PrintableText(text);
   syslog(priority, "%s: %s", entry_.c_str(), clean.c_str());
   if (fd_ < 0) return;
-  std::string line = Timestamp() + " " + clean + "\n";
+  std::string line = LogTimestamp() + " " + clean + "\n";
   (void)!write(fd_, line.data(), line.size());
 }
 

@@ -43,9 +43,8 @@ void Reply(int& readyFd, const ReadinessWord& word) {
 // One line on stderr for the person who dialled, naming where the whole
 // story is; nothing else is printed.
 void Complain(const Entry& entry, const std::string& problem, DWORD error) {
-  std::fprintf(stderr, "corvane-link: %s: %s (%s, RAS error %u); the attempt's log: corvane-dial log '%s'\n",
-               entry.name.c_str(), problem.c_str(), ErrorText(error).c_str(),
-               static_cast<unsigned>(error), entry.name.c_str());
+  std::fprintf(stderr, "corvane-link: %s: %s (%s); the attempt's log: corvane-dial log '%s'\n",
+               entry.name.c_str(), problem.c_str(), ErrorWithCode(error).c_str(), entry.name.c_str());
 }
 
 // The serial line refused this user: say which permission is missing and
@@ -170,7 +169,7 @@ class Connection {
  private:
   void Publish(DWORD state, DWORD error = 0) {
     if (state != record_.state || error != record_.error) {
-      log_.Step(StateName(state) + (error ? ", error " + std::to_string(error) : ""));
+      log_.Step(StateName(state) + (error ? ": " + ErrorWithCode(error) : ""));
     }
     record_.state = state;
     record_.error = error;
@@ -236,6 +235,13 @@ class Connection {
   // The line and the interface go first, so a record that says the attempt
   // is over also means the line is free for the next one.
   int Finish(DWORD error) {
+    // Whoever ended the link is named, so that nobody takes it for the
+    // device hanging up.
+    if (error == ERROR_USER_DISCONNECTION) {
+      std::string sender = StopSender(options_.stopFd);
+      record_.problem = sender.empty() ? "hung up" : "hung up by " + sender;
+      log_.Step(record_.problem);
+    }
     tun_.Close();
     line_.Close();
     DWORD state = record_.state == RASCS_Connected || error == ERROR_USER_DISCONNECTION

@@ -4,9 +4,13 @@
 #include <signal.h>
 #include <sys/signalfd.h>
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "dialup/link_record.h"
+#include "dialup/process_facts.h"
 
 namespace corvane::dialup {
 
@@ -41,6 +45,22 @@ WaitResult WaitReadable(int fd, int stopFd, std::int64_t deadlineNs) {
 bool StopRequested(int stopFd) {
   pollfd fd{stopFd, POLLIN, 0};
   return poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
+}
+
+std::string StopSender(int stopFd) {
+  signalfd_siginfo info{};
+  ssize_t n;
+  while ((n = read(stopFd, &info, sizeof info)) < 0 && errno == EINTR) {
+  }
+  if (n != static_cast<ssize_t>(sizeof info)) return {};
+  const auto pid = static_cast<pid_t>(info.ssi_pid);
+  // Sent by the kernel (a terminal that went away), not by a process.
+  if (pid == 0) {
+    const char* name = sigabbrev_np(static_cast<int>(info.ssi_signo));
+    return std::string("the system (SIG") + (name ? name : "?") + ")";
+  }
+  return ProgramName(pid) + " (pid " + std::to_string(pid) + ", user " +
+         UserName(static_cast<uid_t>(info.ssi_uid)) + ")";
 }
 
 }  // namespace corvane::dialup

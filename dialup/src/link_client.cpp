@@ -19,6 +19,8 @@
 #include "dialup/connection_exit.h"
 #include "dialup/interrupt_hangup.h"
 #include "dialup/phonebook.h"
+#include "dialup/printable_text.h"
+#include "dialup/ras_text.h"
 #include "dialup/readiness_word.h"
 #include "dialup/record_folder_watch.h"
 #include "install_layout/install_layout.h"
@@ -165,15 +167,15 @@ std::shared_ptr<LinkAttachment> AttachedTo(const std::string& entry, const std::
   return a;
 }
 
-struct LiveLink {
+struct LiveAttempt {
   std::string dir;
   std::uint64_t attempt = 0;
 };
 
 // A live link of this entry, wherever this user's shell recorded it.
-std::optional<LiveLink> FindLiveLink(const std::string& entry) {
+std::optional<LiveAttempt> FindLiveLink(const std::string& entry) {
   for (const std::string& dir : RecordDirectories()) {
-    if (auto r = ReadRecord(dir, entry); r && IsLive(dir, *r)) return LiveLink{dir, r->attempt};
+    if (auto r = ReadRecord(dir, entry); r && IsLive(dir, *r)) return LiveAttempt{dir, r->attempt};
   }
   return std::nullopt;
 }
@@ -253,10 +255,10 @@ std::string ReadReadinessLine(int fd) {
 // Another dialler's connection process holds the entry: its record follows
 // as soon as its line is open. Waits on the folder's watch for the record,
 // and gives up as soon as that process has let the entry go without one.
-std::optional<LiveLink> WaitForSharedLink(const std::string& dir, const std::string& entry, int watch) {
-  std::optional<LiveLink> live;
+std::optional<LiveAttempt> WaitForSharedLink(const std::string& dir, const std::string& entry, int watch) {
+  std::optional<LiveAttempt> live;
   WaitInRecordFolder(watch, MonotonicNs() + std::int64_t{kSharedLinkTimeoutMs} * 1000000, [&] {
-    if (auto r = ReadRecord(dir, entry); r && IsLive(dir, *r)) live = LiveLink{dir, r->attempt};
+    if (auto r = ReadRecord(dir, entry); r && IsLive(dir, *r)) live = LiveAttempt{dir, r->attempt};
     return live || !ConnectionProcessAlive(dir, entry);
   });
   return live;
@@ -269,7 +271,36 @@ struct DialOutcome {
   std::shared_ptr<LinkAttachment> link;
 };
 
+// An attempt that ended before any connection process took the entry (a
+// phonebook that cannot be used, a refusal) is still the entry's latest:
+// its record and log say so, so that status and log never show an older
+// attempt as the last. A live link of the entry, or a process that holds it
+// meanwhile, keeps its own record.
+void RecordEndedAttempt(const std::string& entry, DWORD error, const std::string& problem) {
+  if (entry.empty() || FindLiveLink(entry)) return;
+  std::string dir = RuntimeDirectory();
+  if (dir.empty()) return;
+  int lock = HoldEntryLock(dir, entry);
+  if (lock < 0) return;
+  LinkRecord r;
+  r.entry = entry;
+  r.attempt = static_cast<std::uint64_t>(MonotonicNs());
+  r.state = RASCS_OpenPort;
+  r.error = error;
+  r.problem = problem;
+  r.changedNs = MonotonicNs();
+  (void)PublishRecord(dir, r);
+  int log = open(LogPath(dir, entry).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (log >= 0) {
+    std::string line = LogTimestamp() + " failed: " + PrintableText(problem) + " (" + ErrorWithCode(error) + ")\n";
+    (void)!write(log, line.data(), line.size());
+    close(log);
+  }
+  close(lock);
+}
+
 DialOutcome Failed(const std::string& entry, DWORD error, const std::string& problem) {
+  RecordEndedAttempt(entry, error, problem);
   return {error, problem, FailedHere(entry, error)};
 }
 
@@ -349,6 +380,8 @@ DialOutcome StartConnection(const DialRequest& request, const std::string& entry
 DialOutcome DialEntry(const DialRequest& request) {
   auto books = request.phonebook.empty() ? DefaultPhonebooks() : std::vector<std::string>{request.phonebook};
   Lookup found = FindEntry(request.entry, books);
+  // An entry no phonebook names has no attempts to record.
+  if (found.missing) return {found.error, found.problem, FailedHere(request.entry, found.error)};
   if (!found.entry) return Failed(request.entry, found.error, found.problem);
   const std::string& name = found.entry->name;
   if (auto live = FindLiveLink(name))
@@ -432,12 +465,10 @@ std::string FindConnectionHelper() {
   return corvane::layout::InstalledPath(corvane::layout::InstallDir::Libexec, kConnectionProgram);
 }
 
-DWORD HangUpEntry(const std::string& entry, int waitMs) {
-  std::string dir = DirectoryOfEntry(entry);
-  if (dir.empty()) return ERROR_NO_CONNECTION;
-  auto r = ReadRecord(dir, entry);
-  if (!r || r->pid <= 0 || !ConnectionProcessAlive(dir, entry)) return ERROR_NO_CONNECTION;
-  ConnectionExit process(dir, entry, r->pid);
+namespace {
+
+DWORD EndConnectionProcess(const std::string& dir, const std::string& entry, pid_t pid, int waitMs) {
+  ConnectionExit process(dir, entry, pid);
   process.Signal(SIGTERM);
   // One that will not go is killed: the kernel then removes its interface
   // and frees the line.
@@ -446,6 +477,22 @@ DWORD HangUpEntry(const std::string& entry, int waitMs) {
     process.WaitUntilGone(kKilledExitMs);
   }
   return 0;
+}
+
+}  // namespace
+
+DWORD HangUpEntry(const std::string& entry, int waitMs) {
+  std::string dir = DirectoryOfEntry(entry);
+  if (dir.empty()) return ERROR_NO_CONNECTION;
+  auto r = ReadRecord(dir, entry);
+  if (!r || r->pid <= 0 || !ConnectionProcessAlive(dir, entry)) return ERROR_NO_CONNECTION;
+  return EndConnectionProcess(dir, entry, r->pid, waitMs);
+}
+
+DWORD HangUpLink(const LiveLink& link, int waitMs) {
+  if (!link.record || link.dir.empty() || link.pid <= 0) return ERROR_NO_CONNECTION;
+  // ConnectionExit checks again that this process still holds the entry.
+  return EndConnectionProcess(link.dir, link.record->entry, link.pid, waitMs);
 }
 
 }  // namespace corvane::dialup

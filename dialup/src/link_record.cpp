@@ -39,9 +39,11 @@ std::string Owner(uid_t uid) {
 
 // A folder only this user can write to: a directory (not a link to one),
 // owned by the user, with no access for group or others.
-bool IsPrivateFolder(const struct stat& st) {
-  return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+bool IsPrivateFolderOf(const struct stat& st, uid_t uid) {
+  return S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
 }
+
+bool IsPrivateFolder(const struct stat& st) { return IsPrivateFolderOf(st, getuid()); }
 
 // mkdir fails when the name exists, so a folder it made is ours; one that
 // was there already must prove it is. Someone else's is refused, never
@@ -71,20 +73,22 @@ bool EnsurePrivateFolder(const std::string& path, std::string* problem) {
 }
 
 // /run/user/<uid> as logind makes it: the user's own, closed to others.
-bool HasLoginRuntimeFolder(std::string& path) {
-  path = "/run/user/" + std::to_string(getuid());
+bool HasLoginRuntimeFolder(uid_t uid, std::string& path) {
+  path = "/run/user/" + std::to_string(uid);
   struct stat st {};
-  return lstat(path.c_str(), &st) == 0 && IsPrivateFolder(st);
+  return lstat(path.c_str(), &st) == 0 && IsPrivateFolderOf(st, uid);
 }
 
-std::vector<std::string> CandidateFolders() {
-  if (getuid() == 0) return {"/run/corvane"};
+std::vector<std::string> CandidateFolders(uid_t uid) {
+  if (uid == 0) return {"/run/corvane"};
   std::vector<std::string> folders;
   std::string login;
-  if (HasLoginRuntimeFolder(login)) folders.push_back(login + "/corvane");
-  folders.push_back("/tmp/corvane-" + std::to_string(getuid()));
+  if (HasLoginRuntimeFolder(uid, login)) folders.push_back(login + "/corvane");
+  folders.push_back("/tmp/corvane-" + std::to_string(uid));
   return folders;
 }
+
+std::vector<std::string> CandidateFolders() { return CandidateFolders(getuid()); }
 
 // Values are single lines; an entry or device name with a line break in it
 // would otherwise forge fields.
@@ -102,6 +106,17 @@ std::int64_t MonotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::string LogTimestamp() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[48];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+  return text;
 }
 
 int MillisecondsUntil(std::int64_t deadlineNs) {
@@ -160,11 +175,13 @@ std::string RuntimeDirectory(std::string* problem) {
   return EnsurePrivateFolder(path, problem) ? path : std::string();
 }
 
-std::vector<std::string> RecordDirectories() {
+std::vector<std::string> RecordDirectories() { return RecordDirectoriesOf(getuid()); }
+
+std::vector<std::string> RecordDirectoriesOf(uid_t uid) {
   std::vector<std::string> found;
-  for (const std::string& path : CandidateFolders()) {
+  for (const std::string& path : CandidateFolders(uid)) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) == 0 && IsPrivateFolder(st)) found.push_back(path);
+    if (lstat(path.c_str(), &st) == 0 && IsPrivateFolderOf(st, uid)) found.push_back(path);
   }
   return found;
 }

@@ -36,8 +36,18 @@ std::string ErrorText(DWORD error) {
     case ERROR_NO_CARRIER: return "no carrier";
     case ERROR_NO_DIALTONE: return "no dial tone";
     case ERROR_SLIP_REQUIRES_IP: return "the entry needs both IPv4 addresses";
+    case ERROR_REQUEST_TIMEOUT: return "the dialogue timed out";
+    case ERROR_INVALID_PARAMETER: return "a value of the entry is not valid";
+    case ERROR_INVALID_HANDLE: return "no such connection";
     default: return "error " + std::to_string(error);
   }
+}
+
+std::string ErrorWithCode(DWORD error) {
+  std::string words = ErrorText(error);
+  std::string code = "RAS error " + std::to_string(error);
+  // A code without words of its own is said once.
+  return words == "error " + std::to_string(error) ? code : words + ", " + code;
 }
 
 }  // namespace corvane::dialup

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
+#include "dialup/process_facts.h"
 #include "win32/ras.h"
 
 namespace corvane::dialup {
@@ -36,23 +35,6 @@ bool RecentlyWritten(const struct stat& st) { return time(nullptr) - st.st_mtime
 uid_t ProcessUser(pid_t pid) {
   struct stat st {};
   return stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
-}
-
-// The program's name as it was started (its command line's first word), or
-// the kernel's short name of it.
-std::string ProgramName(pid_t pid) {
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::ifstream cmdline(proc + "/cmdline");
-  std::string name;
-  std::getline(cmdline, name, '\0');
-  if (name.empty()) std::getline(std::ifstream(proc + "/comm") >> std::ws, name);
-  if (const auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
-  return name.empty() ? "a program" : name;
-}
-
-std::string UserName(uid_t uid) {
-  if (const passwd* user = getpwuid(uid)) return user->pw_name;
-  return "user " + std::to_string(uid);
 }
 
 // Whether `pid` has `device` open: yes, no, or cannot tell (another user's

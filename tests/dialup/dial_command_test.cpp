@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -166,6 +167,84 @@ TEST_F(DialCommand, StatusFromAnyShellListsEveryLink) {
     EXPECT_EQ(one.status, 0) << one.out;
   }
   RasHangUpA(handle);
+}
+
+struct Step {
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> says;  // each somewhere in stdout or stderr
+};
+
+void Play(const std::string& dial, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    std::vector<std::string> argv = {dial};
+    argv.insert(argv.end(), step.args.begin(), step.args.end());
+    Outcome o = RunApart(argv);
+    std::string all = o.out + o.err;
+    SCOPED_TRACE("corvane-dial " + (step.args.empty() ? std::string() : step.args[0]) +
+                 (step.args.size() > 1 ? " " + step.args[1] : std::string()) + ":\n" + all);
+    EXPECT_EQ(o.status, step.status);
+    for (const auto& said : step.says) EXPECT_NE(all.find(said), std::string::npos) << said;
+  }
+}
+
+// Without a name, hangup ends the caller's only link; with two it ends
+// neither and lists both. The link records who hung it up, and status says
+// so instead of reading as if the device had hung up.
+TEST_F(DialCommand, HangUpWithoutANameEndsTheOnlyLinkAndListsSeveral) {
+  testbed::PtyLine second;
+  AddEntry("One", Line().slavePath());
+  std::ofstream(home_->Path() + "/" + phonebook_, std::ios::app)
+      << "[Two]\ndevice=" << second.slavePath() << "\nlocal=10.213.9.1\nremote=10.213.9.2\n";
+  const std::string dial = ProgramBeside("corvane-dial");
+  const std::string byMe = "hung up by corvane-dial (pid ";
+  Play(dial, {
+                 {{"up", "One"}, 0, {"One: connected on "}},
+                 {{"up", "Two"}, 0, {"Two: connected on "}},
+                 {{"hangup"}, 1, {"you have 2 live links; name the one to end", "  One: connected", "  Two: connected"}},
+                 {{"status"}, 0, {"One: connected on ", "Two: connected on ", ", user root, since "}},
+                 {{"hangup", "One"}, 0, {"One: hung up\n"}},
+                 {{"hangup"}, 0, {"Two: hung up\n"}},
+                 {{"status", "Two"}, 1, {"Two: down (last attempt: " + byMe, ", user root), RAS error 631)\n"}},
+                 {{"log", "Two"}, 0, {byMe, "disconnected: hung up, RAS error 631"}},
+                 {{"hangup"}, 1, {"corvane-dial: no live link to hang up\n"}},
+             });
+  EXPECT_TRUE(WaitUntilDown("One"));
+  EXPECT_TRUE(WaitUntilDown("Two"));
+}
+
+// Status and log give one set of words and code, and always the latest
+// attempt, also one that ended before a connection process ran.
+TEST_F(DialCommand, StatusAndLogTellTheLatestAttemptOnce) {
+  const std::string dial = ProgramBeside("corvane-dial");
+  const std::string entry = "[Device]\ndevice=" + Line().slavePath() + "\nlocal=" + kPcAddress +
+                            "\nremote=" + kDeviceAddress + "\n";
+  struct Case {
+    const char* what;
+    std::string extra;  // the entry's further lines
+    std::string says;   // in status, and after "failed: " in the log
+    const char* stale;  // the words of the attempt before, which must be gone
+  };
+  for (const Case& c : {
+           Case{"a dialogue text that never comes", "expect1=login:\nsend1=x\ntimeout=1\n",
+                "(the dialogue timed out, RAS error 638)", "no attempt before"},
+           Case{"a phonebook value that cannot be used", "speed=fast\n",
+                "speed 'fast' is not a line speed (no usable phonebook entry, RAS error 623)", "RAS error 638"},
+       }) {
+    SCOPED_TRACE(c.what);
+    home_->Write(phonebook_, entry + c.extra);
+    EXPECT_EQ(RunApart({dial, "up", "Device"}).status, 1);
+    Outcome status = RunApart({dial, "status", "Device"});
+    EXPECT_EQ(status.out.find("Device: down (last attempt failed: "), 0u) << status.out;
+    EXPECT_NE(status.out.find(c.says + ")\n"), std::string::npos) << status.out;
+    Outcome log = RunApart({dial, "log", "Device"});
+    EXPECT_NE(log.out.find("failed: "), std::string::npos) << log.out;
+    EXPECT_NE(log.out.find(c.says), std::string::npos) << log.out;
+    for (const std::string& text : {status.out, log.out}) {
+      EXPECT_EQ(text.find("error 638, "), std::string::npos) << text;
+      EXPECT_EQ(text.find(c.stale), std::string::npos) << text;
+    }
+  }
 }
 
 }  // namespace

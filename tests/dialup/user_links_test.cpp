@@ -71,6 +71,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A process that runs, not one that has ended and waits to be reaped.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
 class UserLinks : public LinkTest {
  protected:
   void SetUp() override {
@@ -290,6 +299,64 @@ TEST_F(UserLinks, EachMissingPermissionIsNamed) {
     EXPECT_NE(lines.back().find(c.says), std::string::npos) << output;
   }
   Ip({"tuntap", "del", "dev", "rootsl0", "mode", "tun"});
+}
+
+// Everyone sees every link with its user; a user ends only their own, root
+// ends anyone's, and the link records that root hung it up.
+TEST_F(UserLinks, RootEndsAUsersLinkAndAnotherUserOnlySeesIt) {
+  tools_->GrantLink("cap_net_admin+ep");
+  testbed::SystemPhonebook system(EntryText("Device", Line().slavePath()));
+  testbed::TestUser other;
+  const std::vector<std::string> otherEnv = {"HOME=/nonexistent", "XDG_CONFIG_HOME=/nonexistent",
+                                             "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+  std::string output;
+  ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+  auto record = UserRecord("Device");
+  ASSERT_TRUE(record);
+  const pid_t link = record->pid;
+  const std::string owner = user_->name();
+  const std::string ownersLink = "pid " + std::to_string(link) + ", user " + owner + ", since ";
+
+  enum class Who { Owner, Other, Root };
+  struct Step {
+    Who who;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  for (const Step& step : {
+           Step{Who::Root, {"status"}, 0, "Device: connected on "},
+           Step{Who::Root, {"status", "Device"}, 0, ownersLink},
+           Step{Who::Other, {"status"}, 0, "Device: live, serial " + Line().slavePath() + ", " + ownersLink},
+           Step{Who::Other, {"hangup", "Device"}, 1,
+                "Device: the live link is user " + owner + "'s (pid " + std::to_string(link) + "); only " +
+                    owner + " or root can hang it up"},
+           Step{Who::Other, {"hangup"}, 1, "corvane-dial: you have no live link; "},
+           Step{Who::Root, {"hangup"}, 1, "corvane-dial: you have no live link; "},
+           Step{Who::Owner, {"status", "Device"}, 0, "Device: connected on "},
+           Step{Who::Root, {"hangup", "Device"}, 0,
+                "Device: hung up (user " + owner + "'s link, pid " + std::to_string(link) + ")"},
+           Step{Who::Owner, {"status", "Device"}, 1, "Device: down (last attempt: hung up by corvane-dial (pid "},
+           Step{Who::Owner, {"status", "Device"}, 1, ", user root), RAS error 631)"},
+           // Without a name, the user's one link.
+           Step{Who::Owner, {"up", "Device"}, 0, "Device: connected on "},
+           Step{Who::Owner, {"hangup"}, 0, "Device: hung up\n"},
+       }) {
+    // The user's copy of corvane-dial for the users, the build's for root.
+    std::vector<std::string> argv = {step.who == Who::Root ? ProgramBeside("corvane-dial") : tools_->dial()};
+    argv.insert(argv.end(), step.args.begin(), step.args.end());
+    int status = -1;
+    switch (step.who) {
+      case Who::Owner: status = Dial(step.args, &output); break;
+      case Who::Other: status = other.Run(pc_->name(), argv, otherEnv, &output); break;
+      case Who::Root: status = testbed::Run(argv, &output); break;
+    }
+    SCOPED_TRACE(std::string(step.who == Who::Root ? "root" : step.who == Who::Owner ? "owner" : "other") + ": " +
+                 step.args[0] + "\n" + output);
+    EXPECT_EQ(status, step.status);
+    EXPECT_NE(output.find(step.says), std::string::npos) << step.says;
+  }
+  EXPECT_FALSE(Running(link)) << "root's hang-up left the link's process running";
 }
 
 }  // namespace

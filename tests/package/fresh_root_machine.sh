@@ -62,6 +62,10 @@ useradd -m -s /bin/bash "$user"
 
 # Every path of the machine's own file system but the users' homes and the
 # package cache (the host's, mounted in): compared before and after.
+# The PIDs of the connection processes running in this root.
+connection_processes() {
+  grep -lx corvane-link /proc/[0-9]*/comm 2>/dev/null | cut -d/ -f3 || true
+}
 machine_files() {
   find / -xdev \( -path /home -o -path /root -o -path /var/cache/apt/archives -o -path /mnt \) -prune \
     -o -print | sort
@@ -107,13 +111,24 @@ walk() {
   step "user $user: the menu's dialgate under Xvfb with openbox, OK, the device's page"
   local session_status=0
   setpriv --reuid="$user" --regid="$user" --init-groups --reset-env \
-    env DISPLAY="$display" bash /mnt/fresh_root_session.sh || session_status=$?
+    env DISPLAY="$display" LEAVE_LINK_UP="${LEAVE_LINK_UP:-0}" bash /mnt/fresh_root_session.sh || session_status=$?
   took
   ((session_status == 0)) || fail "the user's journey did not reach the device's page"
 
   # ===== the administrator removes the package =====
   step "administrator: apt purge corvane"
+  local links_before
+  links_before=$(connection_processes | wc -l)
   apt purge -y corvane >/tmp/apt-purge.log 2>&1 || { cat /tmp/apt-purge.log; fail "apt purge failed"; }
+  # The removal hangs up every live link and says so; none runs on from a
+  # deleted file.
+  grep -q '^corvane: hanging up every live link' /tmp/apt-purge.log || { cat /tmp/apt-purge.log; fail "the removal did not say it hangs links up"; }
+  if [[ ${LEAVE_LINK_UP:-0} == 1 ]]; then
+    ((links_before == 1)) || fail "the user's link was not up before the purge ($links_before connection processes)"
+    grep -q "^Device: hung up (user $user's link, pid " /tmp/apt-purge.log || { cat /tmp/apt-purge.log; fail "the removal did not name the link it hung up"; }
+  fi
+  [[ -z $(connection_processes) ]] || fail "a connection process outlived the purge: $(connection_processes)"
+  grep "hung up" /tmp/apt-purge.log || true
   machine_files >/tmp/files-after
   # What the package's dependencies brought stays (apt purge leaves them); any
   # other new path is what we left behind.
@@ -131,7 +146,8 @@ walk() {
   echo "the purge left no file of ours; $(comm -13 /tmp/files-before /tmp/files-after | wc -l) new paths belong to the dependencies"
 }
 
-walk "a stock desktop: file capabilities" :0 754 755
+# The first round leaves the user's link up: the purge must end it.
+LEAVE_LINK_UP=1 walk "a stock desktop: file capabilities, the link left up for the purge" :0 754 755
 # An administrator who installs no recommended packages has no setcap
 # (libcap2-bin is only recommended): the postinst falls back to setuid root,
 # and the same journey works through it.

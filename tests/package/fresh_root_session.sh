@@ -3,7 +3,8 @@
 # openbox, then the menu entry of dialgate started as the desktop starts it
 # (its Exec line), on the display DISPLAY names. The test's hand presses OK
 # from outside; the device says
-# when the browser fetched its page. Ends the session and hangs the link up.
+# when the browser fetched its page. Ends the session and hangs the link up,
+# unless LEAVE_LINK_UP=1: then the package's removal must end it.
 set -uo pipefail
 fail() { echo "FAIL: $*"; exit 1; }
 logs=$HOME/session
@@ -11,7 +12,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 pids=()
 end_session() {
-  corvane-dial hangup Device >/dev/null 2>&1
+  [[ ${LEAVE_LINK_UP:-0} == 1 ]] || corvane-dial hangup Device >/dev/null 2>&1
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
 }

@@ -2,6 +2,7 @@
 // always also for a hang-up request (SIGTERM, SIGINT, SIGHUP on a signalfd).
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace corvane::dialup {
 
@@ -16,5 +17,10 @@ WaitResult WaitReadable(int fd, int stopFd, std::int64_t deadlineNs);
 
 // True when a stop signal is pending on stopFd (consumes nothing).
 bool StopRequested(int stopFd);
+
+// Who sent the stop signal pending on stopFd, as the kernel recorded it:
+// "corvane-dial (pid 12, user root)". Consumes that signal; empty when none
+// is pending.
+std::string StopSender(int stopFd);
 
 }  // namespace corvane::dialup

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dialup/link_record.h"
+#include "dialup/live_links.h"
 #include "win32/types.h"
 
 namespace corvane::dialup {
@@ -86,5 +87,10 @@ std::string FindConnectionHelper();
 // then is killed. 0, or ERROR_NO_CONNECTION (668)
 // when the entry has no live link.
 DWORD HangUpEntry(const std::string& entry, int waitMs = 5000);
+
+// Ends one link FindLiveLinks() found with its record (the caller's own, or
+// any for root) the same way. ERROR_NO_CONNECTION when it has no record to
+// go by or has ended already.
+DWORD HangUpLink(const LiveLink& link, int waitMs = 5000);
 
 }  // namespace corvane::dialup

@@ -54,6 +54,11 @@ std::string RuntimeDirectory(std::string* problem = nullptr);
 // still found once it does, and the other way round.
 std::vector<std::string> RecordDirectories();
 
+// The same folders of user `uid`, each checked to be that user's own and
+// closed to everyone else, so that what they hold was written by that user
+// (root reads them all to see every link on the machine).
+std::vector<std::string> RecordDirectoriesOf(uid_t uid);
+
 // The folder holding a live link of `entry`, else the first of
 // RecordDirectories() holding any record of it, else "".
 std::string DirectoryOfEntry(const std::string& entryName);
@@ -62,6 +67,8 @@ std::string StatePath(const std::string& dir, const std::string& entryName);
 std::string LockPath(const std::string& dir, const std::string& entryName);
 // The log of the entry's last attempt, beside its record.
 std::string LogPath(const std::string& dir, const std::string& entryName);
+// The local time that begins each line of that log, to the millisecond.
+std::string LogTimestamp();
 
 // Writes the record beside its final name, then renames it into place:
 // 0, or the errno of the step that failed (nothing is left half-written).

@@ -9,5 +9,8 @@ namespace corvane::dialup {
 
 std::string StateName(DWORD rasconnstate);
 std::string ErrorText(DWORD rasError);
+// The words and the code together, as every message gives them: "hung up,
+// RAS error 631".
+std::string ErrorWithCode(DWORD rasError);
 
 }  // namespace corvane::dialup
