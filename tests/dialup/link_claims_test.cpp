@@ -30,6 +30,11 @@ TEST_F(LinkClaims, AnotherInterfacesAddressRouteOrTunIsRefusedAndLeftAsItWas) {
                 "",
                 "a route to 10.213.7.0/24 through cvlan0 already covers the remote address 10.213.7.2 "
                 "(routing table default)"},
+           Case{"a blackhole route to the remote address",
+                {{"route", "add", "blackhole", "10.213.7.0/25", "table", "100"}},
+                "",
+                "a blackhole route to 10.213.7.0/25 already covers the remote address 10.213.7.2 "
+                "(routing table 100)"},
            // A /31 holds the local address and not the remote one.
            Case{"the local address inside another interface's network",
                 {dummy, {"addr", "add", "10.213.7.0/31", "dev", "cvlan0"}, up},
@@ -78,6 +83,7 @@ TEST_F(LinkClaims, AnotherInterfacesAddressRouteOrTunIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(routesAfter, routes);
     testbed::Run({"ip", "link", "del", "victim0"});
     testbed::Run({"ip", "link", "del", "cvlan0"});
+    testbed::Run({"ip", "route", "flush", "table", "100"});
   }
 }
 
