@@ -1,28 +1,29 @@
 #include "address_claims.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <linux/if_tun.h>
-#include <net/if.h>
+#include <grp.h>
+#include <linux/rtnetlink.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "kernel_network_view.h"
 
 namespace corvane::dialup {
 namespace {
+
+// Said after any failure to read the kernel's tables.
+constexpr const char* kUnread =
+    "; the link is refused, since it could otherwise take an address or a route of another interface";
 
 in_addr_t Address(const std::string& text) {
   in_addr a{};
   inet_pton(AF_INET, text.c_str(), &a);
   return a.s_addr;
-}
-
-in_addr_t AddressOf(const sockaddr* sa) {
-  return sa && sa->sa_family == AF_INET ? reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr
-                                        : 0;
 }
 
 std::string Text(in_addr_t address) {
@@ -32,89 +33,130 @@ std::string Text(in_addr_t address) {
   return text;
 }
 
-int PrefixLength(in_addr_t mask) { return __builtin_popcount(mask); }
+in_addr_t Mask(int prefixLength) {
+  return prefixLength <= 0 ? 0 : htonl(~std::uint32_t{0} << (32 - std::min(prefixLength, 32)));
+}
 
-// Addresses and point-to-point peers of the other interfaces.
-std::string InterfaceConflict(const std::string& ours, in_addr_t local, in_addr_t remote) {
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return {};
-  std::string conflict;
-  for (ifaddrs* i = list; i && conflict.empty(); i = i->ifa_next) {
-    if (!i->ifa_name || ours == i->ifa_name || !i->ifa_addr || i->ifa_addr->sa_family != AF_INET)
+bool Inside(in_addr_t address, in_addr_t network, int prefixLength) {
+  return (address & Mask(prefixLength)) == (network & Mask(prefixLength));
+}
+
+std::string Network(in_addr_t network, int prefixLength) {
+  return Text(network & Mask(prefixLength)) + "/" + std::to_string(prefixLength);
+}
+
+// The other interfaces' own addresses and point-to-point peers.
+std::string AddressTaken(const std::vector<InterfaceAddress>& others, in_addr_t local, in_addr_t remote) {
+  for (const InterfaceAddress& a : others) {
+    const std::string where = " already belongs to " + a.interface;
+    const bool peer = a.network != a.local && a.prefixLength == 32;
+    if (a.local == local) return "the local address " + Text(local) + where;
+    if (a.local == remote) return "the remote address " + Text(remote) + where;
+    if (peer && a.network == remote) return "the remote address " + Text(remote) + " is already the peer of " + a.interface;
+    if (peer && a.network == local) return "the local address " + Text(local) + " is already the peer of " + a.interface;
+  }
+  return {};
+}
+
+// A network another interface reaches directly: an address there may be
+// another machine's, which the link would then answer for or take over.
+// Checked for `remote` too, since an address added with noprefixroute has
+// no route that would show it.
+std::string InsideNetwork(const std::vector<InterfaceAddress>& others, const char* which, in_addr_t address) {
+  for (const InterfaceAddress& a : others) {
+    if (a.prefixLength < 32 && Inside(address, a.network, a.prefixLength))
+      return std::string("the ") + which + " address " + Text(address) + " is inside " +
+             Network(a.network, a.prefixLength) + ", the network of " + a.interface +
+             ", where it may be another machine's";
+  }
+  return {};
+}
+
+std::string RouteDescription(const RouteEntry& r) {
+  std::string to = "a route to " + Network(r.destination, r.prefixLength);
+  if (!r.interfaces.empty()) {
+    std::string through;
+    for (const std::string& i : r.interfaces) through += (through.empty() ? "" : ", ") + i;
+    to += " through " + through;
+  } else if (r.type == RTN_UNREACHABLE || r.type == RTN_BLACKHOLE || r.type == RTN_PROHIBIT || r.type == RTN_THROW) {
+    const char* kind = r.type == RTN_UNREACHABLE ? "an unreachable" : r.type == RTN_BLACKHOLE ? "a blackhole"
+                       : r.type == RTN_PROHIBIT  ? "a prohibit" : "a throw";
+    to = std::string(kind) + to.substr(1);
+  } else {
+    to += " through a nexthop object";
+  }
+  return to;
+}
+
+// The most specific route (other than a default one) to `remote` that does
+// not lead out of the link's own interface, in any routing table: a rule
+// may send some traffic by another table than main.
+std::string RouteTaken(const std::vector<RouteEntry>& routes, const std::string& ours, in_addr_t remote) {
+  const RouteEntry* best = nullptr;
+  for (const RouteEntry& r : routes) {
+    if (r.prefixLength == 0 || !Inside(remote, r.destination, r.prefixLength)) continue;
+    if (!ours.empty() && !r.interfaces.empty() &&
+        std::all_of(r.interfaces.begin(), r.interfaces.end(), [&](const std::string& i) { return i == ours; }))
       continue;
-    in_addr_t address = AddressOf(i->ifa_addr);
-    in_addr_t peer = (i->ifa_flags & IFF_POINTOPOINT) ? AddressOf(i->ifa_dstaddr) : 0;
-    std::string where = std::string(" already belongs to ") + i->ifa_name;
-    if (address == local) conflict = "the local address " + Text(local) + where;
-    else if (address == remote) conflict = "the remote address " + Text(remote) + where;
-    else if (peer && peer == remote)
-      conflict = "the remote address " + Text(remote) + " is already the peer of " + i->ifa_name;
+    if (!best || r.prefixLength > best->prefixLength) best = &r;
   }
-  freeifaddrs(list);
-  return conflict;
+  if (!best) return {};
+  return RouteDescription(*best) + " already covers the remote address " + Text(remote) +
+         (best->table == RT_TABLE_MAIN ? "" : " (routing table " + TableName(best->table) + ")");
 }
 
-// The most specific route (other than the default) to `remote` through
-// another interface, from the kernel's main table in /proc/net/route, where
-// addresses are in network byte order written as host-order hex.
-std::string RouteConflict(const std::string& ours, in_addr_t remote) {
-  std::ifstream table("/proc/net/route");
-  std::string line, found;
-  int best = 0;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string iface, dest, gateway, flags, refcnt, use, metric, mask;
-    if (!(fields >> iface >> dest >> gateway >> flags >> refcnt >> use >> metric >> mask)) continue;
-    auto m = static_cast<in_addr_t>(std::strtoul(mask.c_str(), nullptr, 16));
-    auto d = static_cast<in_addr_t>(std::strtoul(dest.c_str(), nullptr, 16));
-    int length = PrefixLength(m);
-    if (iface == ours || length == 0 || (remote & m) != d || length <= best) continue;
-    best = length;
-    found = "a route to " + Text(d) + "/" + std::to_string(length) + " through " + iface +
-            " already covers the remote address " + Text(remote);
-  }
-  return found;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::string value;
-  in >> value;
-  return value;
-}
-
-std::string UserName(long uid) {
-  if (passwd* pw = getpwuid(static_cast<uid_t>(uid))) return pw->pw_name;
+std::string UserName(uid_t uid) {
+  if (passwd* pw = getpwuid(uid)) return pw->pw_name;
   return "uid " + std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  if (group* g = getgrgid(gid)) return g->gr_name;
+  return "gid " + std::to_string(gid);
+}
+
+// As the kernel tells it for the TUN owner check: the effective group or a
+// supplementary one of this process.
+bool InMyGroups(gid_t gid) {
+  if (getegid() == gid) return true;
+  int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(std::max(count, 0)));
+  count = getgroups(count, groups.data());
+  return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
 }
 
 }  // namespace
 
 std::string AddressConflict(const std::string& ours, const std::string& local,
                             const std::string& remote) {
-  std::string conflict = InterfaceConflict(ours, Address(local), Address(remote));
-  return conflict.empty() ? RouteConflict(ours, Address(remote)) : conflict;
+  std::vector<InterfaceAddress> addresses;
+  if (std::string failed = ReadInterfaceAddresses(addresses); !failed.empty()) return failed + kUnread;
+  std::vector<RouteEntry> routes;
+  if (std::string failed = ReadRoutes(routes); !failed.empty()) return failed + kUnread;
+  std::erase_if(addresses, [&](const InterfaceAddress& a) { return !ours.empty() && a.interface == ours; });
+  const in_addr_t l = Address(local), r = Address(remote);
+  for (const std::string& conflict : {AddressTaken(addresses, l, r), RouteTaken(routes, ours, r),
+                                      InsideNetwork(addresses, "local", l), InsideNetwork(addresses, "remote", r)})
+    if (!conflict.empty()) return conflict;
+  return {};
 }
 
-std::string ForeignInterface(const std::string& name, unsigned flags, unsigned uid) {
-  // Without IFF_PERSIST the interface lives only while this process holds
-  // it open: it was made just now, by this process, for this user.
-  if (!(flags & IFF_PERSIST)) return {};
-  std::string base = "/sys/class/net/" + name + "/";
-  // /sys shows the network namespace it was mounted in, which a process
-  // that changed namespaces without mounting it again does not share.
-  if (std::strtoul(Read(base + "ifindex").c_str(), nullptr, 10) != if_nametoindex(name.c_str()))
-    return "cannot tell whose the network interface " + name +
-           " is: /sys does not show this network namespace";
-  std::string owner = Read(base + "owner");
-  long ownerUid = owner.empty() ? -1 : std::strtol(owner.c_str(), nullptr, 10);
-  if (ownerUid == static_cast<long>(uid)) return {};
-  std::string whose = ownerUid < 0 ? "it was made for no user (ip tuntap add without user)"
-                                   : "it was made for " + UserName(ownerUid);
-  return "the network interface " + name + " already exists and is not yours: " + whose +
-         "; name a free interface in the entry, or ask root to make " + name + " with user " +
-         UserName(uid);
+std::string ForeignInterface(const std::string& name, uid_t uid) {
+  TunOwnership tun;
+  if (std::string failed = ReadTunOwnership(name, tun); !failed.empty())
+    return failed + "; the link does not attach to an interface it cannot tell is yours";
+  if (!tun.exists) return {};
+  const std::string head = "the network interface " + name + " already exists and is not yours: ";
+  const std::string advice = "; name a free interface in the entry, or ask root to make " + name +
+                             " with user " + UserName(uid);
+  if (!tun.tun) return head + "it is not a TUN interface" + advice;
+  const bool ownerMatches = !tun.owner || *tun.owner == uid;
+  const bool groupMatches = !tun.group || InMyGroups(*tun.group);
+  if ((tun.owner || tun.group) && ownerMatches && groupMatches) return {};
+  std::string whose = !tun.owner && !tun.group ? "it was made for no user (ip tuntap add without user or group)"
+                      : !ownerMatches          ? "it was made for " + UserName(*tun.owner)
+                                               : "it was made for group " + GroupName(*tun.group) + ", which you are not in";
+  return head + whose + advice;
 }
 
 }  // namespace corvane::dialup

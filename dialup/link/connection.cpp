@@ -146,7 +146,7 @@ class Connection {
     Publish(RASCS_AllDevicesConnected);
     if (StopRequested(options_.stopFd)) return Finish(ERROR_USER_DISCONNECTION);
     error = tun_.Create({entry.interface, entry.local, entry.remote, entry.mtu}, problem,
-                        [this](const std::string& name, unsigned flags) { return VetInterface(name, flags); });
+                        [this](const std::string& name) { return VetInterface(name); });
     if (error) return Fail(problem, error);
     record_.interface = tun_.name();
     // Configured: from here on the link only moves packets, which needs no
@@ -208,11 +208,11 @@ class Connection {
     return settings;
   }
 
-  // Before the interface changes: it must be this user's, and the link's
-  // addresses nobody else's.
-  std::string VetInterface(const std::string& name, unsigned flags) {
+  // Before the interface is attached: an existing one must be this user's,
+  // and the link's addresses nobody else's.
+  std::string VetInterface(const std::string& name) {
     const Entry& e = options_.entry;
-    std::string refusal = ForeignInterface(name, flags, options_.uid);
+    std::string refusal = ForeignInterface(name, options_.uid);
     return refusal.empty() ? AddressConflict(name, e.local, e.remote) : refusal;
   }
 

@@ -1,13 +1,16 @@
 #include "trusted_phonebook.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 
 #include "win32/ras.h"
 
@@ -74,19 +77,81 @@ std::string Untrusted(const std::string& path, const struct stat& st, int fd = -
   return AclProblem(path, fd, st.st_gid);
 }
 
-// Each folder from / down to the file's own: whoever may write one of them
-// could swap the file for one of their own.
-std::string UntrustedFolders(const std::string& path) {
-  for (std::size_t slash = path.find('/'); slash != std::string::npos;
-       slash = path.find('/', slash + 1)) {
-    std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st {};
-    if (lstat(folder.c_str(), &st) != 0) return folder + ": " + std::strerror(errno);
-    if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
-    // The sticky bit of /tmp does not make a root-owned folder safe here.
-    if (auto why = Untrusted(folder, st); !why.empty()) return why;
+// As many links as the kernel follows in one path.
+constexpr int kMostLinks = 40;
+
+std::deque<std::string> Names(const std::string& path) {
+  std::deque<std::string> names;
+  std::size_t at = 0;
+  while (at <= path.size()) {
+    std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at) names.push_back(path.substr(at, slash - at));
+    at = slash + 1;
   }
-  return {};
+  return names;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string Parent(const std::string& folder) {
+  std::size_t slash = folder.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
+}
+
+std::string FolderProblem(const std::string& folder) {
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0) return folder + ": " + std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
+  // The sticky bit of /tmp does not make a root-owned folder safe here.
+  return Untrusted(folder, st);
+}
+
+// Walks `path` from / one name at a time, as the kernel would, and checks
+// each folder on the way: whoever may write one of them could swap the file
+// for one of their own. A symbolic link met on the way (/etc/corvane ->
+// /opt/corvane-etc, say) is followed when root owns it; it lies in a folder
+// already found trusted, so no one else can change where it points, and
+// its target is walked the same way. `real` is then the file's path with no
+// link left in it, to be opened without following any.
+std::string ResolveTrusted(const std::string& path, std::string& real) {
+  if (!path.starts_with("/")) return path + " is not an absolute path";
+  if (auto why = FolderProblem("/"); !why.empty()) return why;
+  std::deque<std::string> rest = Names(path);
+  std::string folder = "/";
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string name = rest.front();
+    rest.pop_front();
+    if (name == ".") continue;
+    if (name == "..") {
+      folder = Parent(folder);
+      continue;
+    }
+    const std::string next = Join(folder, name);
+    struct stat st {};
+    if (lstat(next.c_str(), &st) != 0) return next + ": " + std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid != 0) return next + " is a symbolic link that is not owned by root";
+      if (++links > kMostLinks) return path + ": " + std::strerror(ELOOP);
+      char target[PATH_MAX];
+      const ssize_t n = readlink(next.c_str(), target, sizeof target);
+      if (n < 0 || static_cast<std::size_t>(n) >= sizeof target) return next + ": cannot read the link";
+      const std::string to(target, static_cast<std::size_t>(n));
+      std::deque<std::string> names = Names(to);
+      rest.insert(rest.begin(), names.begin(), names.end());
+      if (to.starts_with("/")) folder = "/";
+      continue;
+    }
+    if (rest.empty()) {
+      real = next;  // the file itself, checked once it is open
+      return {};
+    }
+    if (auto why = FolderProblem(next); !why.empty()) return why;
+    folder = next;
+  }
+  return path + " names a folder, not a file";
 }
 
 }  // namespace
@@ -94,21 +159,24 @@ std::string UntrustedFolders(const std::string& path) {
 Lookup FindEntryInTrustedPhonebook(const std::string& name, const std::string& path) {
   const std::string advice = "; a program with more privilege than you takes entries only from " +
                              path + ", owned by root and writable by nobody else";
-  if (auto why = UntrustedFolders(path); !why.empty()) return Refused(why + advice);
+  std::string real;
+  if (auto why = ResolveTrusted(path, real); !why.empty()) return Refused(why + advice);
   // Opened without following links, then checked through the descriptor:
-  // what is read is what was checked.
-  int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Refused(path + ": " + std::strerror(errno) + advice);
+  // what is read is what was checked. It is read with the caller's rights,
+  // so a book of mode 0640 keeps its dialogue's secrets to one group.
+  int fd = open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == EACCES) return Refused(UnreadablePhonebookProblem(real));
+  if (fd < 0) return Refused(real + ": " + std::strerror(errno) + advice);
   struct stat st {};
   std::string text;
   std::string why;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = path + " is not a regular file";
-  } else if (why = Untrusted(path, st, fd); why.empty()) {
+    why = real + " is not a regular file";
+  } else if (why = Untrusted(real, st, fd); why.empty()) {
     char buffer[4096];
     ssize_t n;
     while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    if (n < 0) why = path + ": " + std::strerror(errno);
+    if (n < 0) why = real + ": " + std::strerror(errno);
   }
   close(fd);
   if (!why.empty()) return Refused(why + advice);

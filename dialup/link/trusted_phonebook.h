@@ -10,8 +10,10 @@ namespace corvane::dialup {
 constexpr const char* kSystemPhonebook = "/etc/corvane/phonebook.ini";
 
 // Finds `name` in `path` when the file and every folder above it belong to
-// root and nobody else may write them; otherwise a Lookup whose problem
-// names what is wrong (error 623, as for an entry that is not there).
+// root and nobody else may write them (symbolic links on the way count
+// when root owns them, and their targets are checked the same way);
+// otherwise a Lookup whose problem names what is wrong (error 623, as for
+// an entry that is not there). The file is read with the caller's rights.
 Lookup FindEntryInTrustedPhonebook(const std::string& name, const std::string& path);
 
 }  // namespace corvane::dialup

@@ -1,13 +1,17 @@
 #include "dialup/phonebook.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -290,11 +294,31 @@ std::string EntryNameProblem(const std::string& name) {
 Lookup FindEntry(const std::string& name, const std::vector<std::string>& phonebooks) {
   if (std::string problem = EntryNameProblem(name); !problem.empty())
     return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY, problem};
+  std::string unreadable;
   for (const std::string& book : phonebooks) {
+    if (unreadable.empty() && access(book.c_str(), R_OK) != 0 && errno == EACCES)
+      unreadable = UnreadablePhonebookProblem(book);
     Lookup found = FindEntryInText(name, ReadFile(book));
     if (!found.missing) return found;
   }
+  if (!unreadable.empty())
+    return {std::nullopt, ERROR_CANNOT_FIND_PHONEBOOK_ENTRY,
+            "no phonebook you may read has an entry '" + name + "': " + unreadable};
   return NotFound(name);
+}
+
+std::string UnreadablePhonebookProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || (st.st_mode & S_IROTH)) return path + ": " + std::strerror(EACCES);
+  passwd* me = getpwuid(getuid());
+  const std::string you = me ? me->pw_name : std::to_string(getuid());
+  if (st.st_gid == 0 || !(st.st_mode & S_IRGRP))
+    return path + " may be read by its owner alone; as root, chgrp dip " + path + " && chmod 0640 " + path +
+           ", then adduser " + you + " dip";
+  group* g = getgrgid(st.st_gid);
+  const std::string name = g ? g->gr_name : std::to_string(st.st_gid);
+  return path + " may be read only by the members of group " + name + "; as root, adduser " + you + " " +
+         name + ", then log in again";
 }
 
 std::vector<std::string> EntryNames(const std::vector<std::string>& phonebooks) {

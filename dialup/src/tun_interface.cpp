@@ -135,6 +135,13 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
     }
     return ERROR_PORT_NOT_AVAILABLE;
   }
+  if (vet) {
+    if (std::string refusal = vet(config.name); !refusal.empty()) {
+      problem = refusal;
+      Close();
+      return ERROR_PORT_NOT_AVAILABLE;
+    }
+  }
   ifreq req{};
   req.ifr_flags = IFF_TUN | IFF_NO_PI;
   std::strncpy(req.ifr_name, config.name.empty() ? "sl%d" : config.name.c_str(), IFNAMSIZ - 1);
@@ -149,10 +156,12 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
     return ERROR_PORT_NOT_AVAILABLE;
   }
   name_ = req.ifr_name;
-  if (vet) {
-    ifreq now{};
-    unsigned flags = ioctl(fd_, TUNGETIFF, &now) == 0 ? static_cast<unsigned short>(now.ifr_flags) : 0;
-    if (std::string refusal = vet(name_, flags); !refusal.empty()) {
+  // Only a persistent interface outlives its maker: one that is persistent
+  // now was made by someone else, after the vet or before it.
+  ifreq now{};
+  const bool persistent = ioctl(fd_, TUNGETIFF, &now) != 0 || (now.ifr_flags & IFF_PERSIST);
+  if (vet && persistent) {
+    if (std::string refusal = vet(name_); !refusal.empty()) {
       problem = refusal;
       Close();
       return ERROR_PORT_NOT_AVAILABLE;

@@ -94,6 +94,14 @@ class UserLinks : public LinkTest {
     FreshLine();
   }
 
+  // Another user in `groups` takes the place of the test's first one, with
+  // programs of their own and an empty phonebook.
+  void ReplaceUser(const std::vector<std::string>& groups) {
+    user_ = std::make_unique<testbed::TestUser>(groups);
+    tools_ = std::make_unique<testbed::UserTools>();
+    WriteUserPhonebook("; the user's own\n");
+  }
+
   // A new line to a new device, as Debian gives serial lines: to dialout.
   void FreshLine() {
     device_.reset();
@@ -206,6 +214,53 @@ TEST_F(UserLinks, APrivilegedLinkRefusesEntriesRootDidNotWrite) {
     EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("error 623"), std::string::npos) << lines[0];
     EXPECT_EQ(Ip({"-4", "route", "show", "table", "all"}), routes);
+  }
+}
+
+// A system phonebook of mode 0640 for group dip keeps a dialogue's secrets
+// from other users: the link reads it with its caller's rights, so a member
+// of dip dials through it, and anyone else is told which group may read it.
+TEST_F(UserLinks, ASystemPhonebookOfGroupDipServesItsMembersAlone) {
+  tools_->GrantLink("cap_net_admin+ep");
+  testbed::SystemPhonebook system(EntryText("Device", Line().slavePath()), 0640);
+  ASSERT_EQ(chown("/etc/corvane/phonebook.ini", 0, getgrnam("dip")->gr_gid), 0);
+  std::string output;
+  EXPECT_NE(Dial({"up", "Device"}, &output), 0);
+  EXPECT_NE(output.find("/etc/corvane/phonebook.ini may be read only by the members of group dip; as root, "
+                        "adduser " + user_->name() + " dip"),
+            std::string::npos)
+      << output;
+
+  ReplaceUser({"dialout", "dip"});
+  tools_->GrantLink("cap_net_admin+ep");
+  ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+  EXPECT_EQ(testbed::HttpGet(kPageUrl), kPage);
+  EXPECT_EQ(Dial({"hangup", "Device"}, &output), 0) << output;
+}
+
+// A persistent interface made for a group (ip tuntap add ... group G) is
+// its members' to dial over, and refused, naming the group, to anyone else.
+TEST_F(UserLinks, AnInterfaceMadeForAGroupServesItsMembers) {
+  ReplaceUser({"dialout", "dip"});
+  tools_->GrantLink("cap_net_admin+ep");
+  for (const char* group : {"dip", "tty"}) {
+    SCOPED_TRACE(group);
+    const bool member = std::string(group) == "dip";
+    FreshLine();
+    Ip({"tuntap", "add", "dev", "slg0", "mode", "tun", "group", group});
+    testbed::SystemPhonebook system(EntryText("Device", Line().slavePath(), "interface=slg0\n"));
+    std::string output;
+    if (member) {
+      ASSERT_EQ(Dial({"up", "Device"}, &output), 0) << output;
+      EXPECT_EQ(testbed::HttpGet(kPageUrl), kPage);
+      EXPECT_EQ(Dial({"hangup", "Device"}, &output), 0) << output;
+    } else {
+      EXPECT_NE(Dial({"up", "Device"}, &output), 0);
+      EXPECT_NE(output.find("slg0 already exists and is not yours: it was made for group tty, which you are not in"),
+                std::string::npos)
+          << output;
+    }
+    Ip({"tuntap", "del", "dev", "slg0", "mode", "tun"});
   }
 }
 

@@ -81,8 +81,15 @@ std::string ForeignPhonebookProblem(const std::string& path);
 std::string EntryNameProblem(const std::string& name);
 
 // Finds `name` (case-insensitive, as Windows matches entry names) in the
-// first of `phonebooks` that has it.
+// first of `phonebooks` that has it. When none has it and one of them is
+// there but the caller may not read it, the Lookup is not `missing`: its
+// problem names that phonebook and who may read it.
 Lookup FindEntry(const std::string& name, const std::vector<std::string>& phonebooks);
+
+// Why the caller may not read the phonebook at `path`, which is there: the
+// group that may (a system phonebook of mode 0640 for group dip keeps its
+// dialogues' secrets from other users) and how to join it.
+std::string UnreadablePhonebookProblem(const std::string& path);
 
 // Parses one phonebook's text; exposed for tests.
 Lookup FindEntryInText(const std::string& name, const std::string& text);

@@ -25,10 +25,12 @@ class TunInterface {
   // Creates (or attaches to a persistent) interface, gives it the addresses
   // and the MTU and brings it up. 0, or a RAS error with a sentence for the
   // user in `problem` (for missing permission, the sentence names the fix).
-  // `vet`, when given, sees the interface's name and its TUN flags (with
-  // IFF_PERSIST for one that existed before) before anything about it
-  // changes; a sentence it returns refuses the interface with that problem.
-  using Vet = std::function<std::string(const std::string& name, unsigned flags)>;
+  // `vet`, when given, sees the configured name (empty when the kernel is to
+  // choose one) before the interface is attached, since attaching already
+  // rewrites a persistent TUN's flags; and again, with the name, should a
+  // persistent interface of that name have appeared meanwhile. A sentence
+  // it returns refuses the interface with that problem.
+  using Vet = std::function<std::string(const std::string& name)>;
   DWORD Create(const InterfaceConfig& config, std::string& problem, const Vet& vet = {});
 
   // Closing the descriptor removes an interface this process created.
