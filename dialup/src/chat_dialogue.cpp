@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "dialup/event_wait.h"
+#include "dialup/expect_matcher.h"
 #include "dialup/line_io.h"
 #include "dialup/link_record.h"
 #include "dialup/printable_text.h"
@@ -14,12 +14,9 @@
 namespace corvane::dialup {
 namespace {
 
-constexpr std::size_t kQuoted = 80;  // of what the peer said, for the log
-
-
-DWORD Expect(int lineFd, int stopFd, const std::string& text, std::int64_t deadline,
-             std::string& heard) {
-  heard.clear();
+// Reads one byte at a time, so that nothing after the text is taken from
+// the line.
+DWORD Expect(int lineFd, int stopFd, ExpectMatcher& matcher, std::int64_t deadline) {
   for (;;) {
     switch (WaitReadable(lineFd, stopFd, deadline)) {
       case WaitResult::Stopped: return ERROR_USER_DISCONNECTION;
@@ -31,11 +28,7 @@ DWORD Expect(int lineFd, int stopFd, const std::string& text, std::int64_t deadl
     ssize_t n = read(lineFd, &byte, 1);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) return ERROR_PORT_DISCONNECTED;
     if (n < 0) continue;
-    heard += byte;
-    if (heard.ends_with(text)) return 0;
-    // Only the tail can still complete the text, or be worth quoting.
-    std::size_t keep = std::max(text.size(), kQuoted);
-    if (heard.size() > 4 * keep) heard.erase(0, heard.size() - keep);
+    if (matcher.Feed(std::string_view(&byte, 1))) return 0;
   }
 }
 
@@ -48,15 +41,13 @@ DWORD RunChat(int lineFd, int stopFd, const std::vector<ChatStep>& steps, unsign
     const ChatStep& step = steps[i];
     // The steps are numbered as in the phonebook: a leading send0 has no wait.
     const std::size_t number = steps.front().expect.empty() ? i : i + 1;
-    std::string heard;
-    DWORD error = step.expect.empty()
-                      ? 0
-                      : Expect(lineFd, stopFd, step.expect, MonotonicNs() + timeout, heard);
+    ExpectMatcher matcher(step.expect);
+    DWORD error = step.expect.empty() ? 0 : Expect(lineFd, stopFd, matcher, MonotonicNs() + timeout);
     std::string which = "expect" + std::to_string(number) + " '" + PrintableText(step.expect) + "'";
     if (error == ERROR_REQUEST_TIMEOUT) {
-      std::string tail = heard.size() > kQuoted ? heard.substr(heard.size() - kQuoted) : heard;
+      const std::string heard = matcher.Tail();
       problem = "the peer did not send " + which + " within " + std::to_string(timeoutSeconds) +
-                " s (it sent " + (heard.empty() ? "nothing" : "'" + PrintableText(tail) + "'") + ")";
+                " s (it sent " + (heard.empty() ? "nothing" : "'" + PrintableText(heard) + "'") + ")";
       return error;
     }
     if (error == ERROR_PORT_DISCONNECTED) problem = "the line went away while waiting for " + which;
