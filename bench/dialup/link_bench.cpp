@@ -1,5 +1,6 @@
-// dialup_bench: figures for dial-up links over a pty pair between two
-// network namespaces made here (root only).
+// dialup_bench [poll] [dial] [pump] [greeting]: figures for dial-up links
+// over a pty pair between two network namespaces made here (root only);
+// without arguments, all four.
 //   1. CPU of the launcher's poll loop (status queries back to back, as the
 //      launcher makes them) during a 5-second modem dial, against a loop of
 //      queries that never wait, in the same run.
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,8 +163,10 @@ void PollLoopCpu(Bench& bench) {
   }
   double share0 = figures[0].cpuSeconds / figures[0].seconds;
   double share1 = figures[1].cpuSeconds / figures[1].seconds;
-  std::printf("   ratio of CPU shares (tight / waiting): %.0fx   goal: waiting under 2%%\n",
-              share0 > 0 ? share1 / share0 : 0.0);
+  std::printf("   ratio of CPU shares (tight / waiting): %.0fx\n", share0 > 0 ? share1 / share0 : 0.0);
+  const LoopFigures& waiting = figures[0];
+  std::printf("   the launcher's loop: %.3f%% of one core, %.1f us of CPU per query   goal: at most 0.1%%\n",
+              100 * share0, waiting.queries ? 1e6 * waiting.cpuSeconds / waiting.queries : 0.0);
 }
 
 void DialTimes(Bench& bench) {
@@ -222,8 +226,8 @@ void Throughput(Bench& bench) {
   if (!got || *got != body) {
     std::printf("   the download failed or arrived changed\n");
   } else {
-    std::printf("   %.2f s, %.1f MiB/s; connection process CPU %.1f ms per MiB\n", seconds,
-                mib / seconds, cpuMs / mib);
+    std::printf("   %.2f s, %.1f MiB/s; connection process CPU %.1f ms per MiB   goal: at most 5 ms\n",
+                seconds, mib / seconds, cpuMs / mib);
   }
   RasHangUpA(handle);
   HangUpEntry("Fast", 3000);
@@ -331,15 +335,25 @@ void GreetingFirstProbe(Bench& bench) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (const std::string& why = UnavailableReason(); !why.empty()) {
     std::fprintf(stderr, "dialup_bench: %s\n", why.c_str());
     return 1;
   }
+  const struct {
+    const char* name;
+    void (*run)(Bench&);
+  } parts[] = {{"poll", PollLoopCpu}, {"dial", DialTimes}, {"pump", Throughput}, {"greeting", GreetingFirstProbe}};
+  std::vector<std::string> wanted(argv + 1, argv + argc);
+  for (const std::string& name : wanted) {
+    if (std::none_of(std::begin(parts), std::end(parts), [&](const auto& p) { return name == p.name; })) {
+      std::fprintf(stderr, "usage: dialup_bench [poll] [dial] [pump] [greeting] (none: all)\n");
+      return 2;
+    }
+  }
   Bench bench;
-  PollLoopCpu(bench);
-  DialTimes(bench);
-  Throughput(bench);
-  GreetingFirstProbe(bench);
+  for (const auto& part : parts) {
+    if (wanted.empty() || std::find(wanted.begin(), wanted.end(), part.name) != wanted.end()) part.run(bench);
+  }
   return 0;
 }

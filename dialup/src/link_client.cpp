@@ -78,6 +78,12 @@ class LinkAttachment {
   LinkAttachment& operator=(const LinkAttachment&) = delete;
 
   LinkStatus Current() const;
+  // Current(), read again only when the folder's watch saw a change since
+  // the last read: every change of the record is a rename into place, and
+  // the connection process's end closes its lock file, which it holds open
+  // for writing. So a query while nothing happens costs one read of the
+  // watch instead of opening and parsing the record and asking the lock.
+  LinkStatus Fresh();
   // Until the folder changes, the handle is hung up, or `maxWaitMs` pass.
   void WaitForChange(int maxWaitMs) const;
   void WakeWaiters() const {
@@ -102,6 +108,11 @@ class LinkAttachment {
   mutable std::mutex reportMutex_;
   bool reported_ = false;
   LinkStatus last_;
+
+  // Held from draining the watch to storing what was read, so that a query
+  // on another thread never takes the events of a change this read missed.
+  std::mutex readMutex_;
+  std::optional<LinkStatus> read_;
 };
 
 LinkStatus LinkAttachment::Current() const {
@@ -135,6 +146,14 @@ LinkStatus LinkAttachment::Current() const {
     s.error = ERROR_DISCONNECTION;
   }
   return s;
+}
+
+LinkStatus LinkAttachment::Fresh() {
+  std::lock_guard lock(readMutex_);
+  // Events from before this read are spent; any after it make the next
+  // query read again.
+  if (DrainWatch(watch) || !read_) read_ = Current();
+  return *read_;
 }
 
 void LinkAttachment::WaitForChange(int maxWaitMs) const {
@@ -426,13 +445,11 @@ DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle, std::stri
 DWORD LinkClient::Status(LinkHandle handle, LinkStatus* status, int maxWaitMs) {
   std::shared_ptr<LinkAttachment> a = Find(handle);
   if (!a) return ERROR_INVALID_HANDLE;
-  // Events from before this read are spent; any after it end the wait.
-  DrainWatch(a->watch);
-  LinkStatus now = a->Current();
+  // Events after this read end the wait.
+  LinkStatus now = a->Fresh();
   if (maxWaitMs > 0 && a->SameAsReported(now)) {
     a->WaitForChange(maxWaitMs);
-    DrainWatch(a->watch);
-    now = a->Current();
+    now = a->Fresh();
   }
   // Up or over: from here on an interrupt of the dialler leaves it alone.
   if (IsOutcome(now)) DisarmInterruptHangUp(a->ownPid);

@@ -26,11 +26,12 @@ int WatchRecordFolder(const std::string& dir) {
   return fd;
 }
 
-void DrainWatch(int watch) {
-  if (watch < 0) return;
+bool DrainWatch(int watch) {
+  if (watch < 0) return true;
+  bool any = false;
   alignas(inotify_event) char buffer[4096];
-  while (read(watch, buffer, sizeof buffer) > 0) {
-  }
+  while (read(watch, buffer, sizeof buffer) > 0) any = true;
+  return any;
 }
 
 bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<bool()>& done) {

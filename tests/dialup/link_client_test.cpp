@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -84,6 +86,62 @@ TEST_F(PublishedLink, AQueryOutlivesAHangUpOnAnotherThread) {
     EXPECT_EQ(client.HangUp(handle), 0u);
     query.join();
     EXPECT_TRUE(queried == 0 || queried == ERROR_INVALID_HANDLE) << queried;
+  }
+}
+
+// A status query answers from what it read last until the record folder
+// reports a change: each way a link changes must still reach the next query,
+// whether it asks at once or waits for the change.
+TEST_F(PublishedLink, EveryChangeReachesTheNextQuery) {
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+    DWORD state, error;
+  } changes[] = {
+      {"a new state published",
+       [this] {
+         LinkRecord record = *ReadRecord(dir_, request_.entry);
+         record.state = RASCS_Disconnected;
+         record.error = ERROR_PORT_DISCONNECTED;
+         ASSERT_EQ(PublishRecord(dir_, record), 0);
+       },
+       RASCS_Disconnected, ERROR_PORT_DISCONNECTED},
+      {"the process ended without a last word",
+       [this] {
+         close(lock_);
+         lock_ = -1;
+       },
+       RASCS_Disconnected, ERROR_DISCONNECTION},
+      {"the record removed", [this] { RemoveRecord(dir_, request_.entry); },
+       RASCS_Disconnected, ERROR_DISCONNECTION},
+  };
+  for (const Change& change : changes) {
+    for (int waitMs : {0, 60000}) {
+      SCOPED_TRACE(std::string(change.name) + (waitMs ? ", query waiting" : ", query at once"));
+      TearDown();
+      SetUp();
+      LinkClient client;
+      LinkHandle handle = 0;
+      ASSERT_EQ(client.Dial(request_, &handle), 0u);
+      LinkStatus status;
+      // Twice: the second answer comes from what the first read.
+      for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(client.Status(handle, &status, 0), 0u);
+        ASSERT_EQ(status.state, RASCS_Connected);
+      }
+      std::thread changer([&] {
+        if (waitMs) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        change.make();
+      });
+      if (!waitMs) changer.join();
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_EQ(client.Status(handle, &status, waitMs), 0u);
+      if (waitMs) changer.join();
+      EXPECT_EQ(status.state, change.state);
+      EXPECT_EQ(status.error, change.error);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+      client.HangUp(handle);
+    }
   }
 }
 

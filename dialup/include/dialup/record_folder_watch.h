@@ -11,8 +11,9 @@ namespace corvane::dialup {
 // inotify cannot be had (the per-user instance limit is reached).
 int WatchRecordFolder(const std::string& dir);
 
-// Reads away the events `watch` holds (nothing for -1).
-void DrainWatch(int watch);
+// Reads away the events `watch` holds. True when it held any, or when there
+// is no watch (-1) to say that nothing changed.
+bool DrainWatch(int watch);
 
 // Looks at `done` now and after each change `watch` reports (without a
 // watch, at a short interval) until it holds (true) or `deadlineNs`
