@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "pty_program.h"
 
 #include <fcntl.h>
@@ -18,7 +19,12 @@ using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void ExecInChild(const PtyLaunch& launch) {
   if (!launch.directory.empty() && chdir(launch.directory.c_str()) != 0) _exit(126);
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=" + launch.directory};
+  // A PATH of the launch's own takes the default's place: with two, which
+  // one a program reads depends on the program.
+  const bool ownPath = std::any_of(launch.environment.begin(), launch.environment.end(),
+                                   [](const std::string& entry) { return entry.rfind("PATH=", 0) == 0; });
+  std::vector<std::string> environment = {"HOME=" + launch.directory};
+  if (!ownPath) environment.push_back("PATH=/usr/bin:/bin");
   environment.insert(environment.end(), launch.environment.begin(), launch.environment.end());
   std::vector<char*> envp;
   for (std::string& entry : environment) envp.push_back(entry.data());

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -181,6 +182,7 @@ class LauncherInTerminal : public ::testing::Test {
     }
     launch.directory = root_.string();  // a shell elsewhere: the settings are still found
     launch.environment = Environment();
+    launch.environment.insert(launch.environment.end(), extraEnvironment_.begin(), extraEnvironment_.end());
     launch.environment.push_back("TERM=xterm");
     launch.environment.push_back("LC_CTYPE=C.UTF-8");
     return std::make_unique<PtyProgram>(launch);
@@ -191,6 +193,7 @@ class LauncherInTerminal : public ::testing::Test {
   TempDir scratch_;
   const fs::path root_{scratch_.Path()};
   fs::path launcherDir_;
+  std::vector<std::string> extraEnvironment_;
   bool links_ = false;
   std::unique_ptr<corvane::dialup::testbed::PrivateRecordFolder> records_;
   std::vector<std::unique_ptr<corvane::netns::Namespace>> namespaces_;
@@ -214,6 +217,45 @@ TEST_F(LauncherInTerminal, OkDialsWaitsAndOpensTheDevicePageWithTheLinkLeftUp) {
   EXPECT_NE(FetchedPage().find("<h1>Corvane demo device</h1>"), std::string::npos) << ReadFile(PagePath());
   EXPECT_FALSE(launcher->Screen().AlternateScreen()) << "the terminal was not given back";
   EXPECT_EQ(RunToEnd({CORVANE_DIAL, "status", kEntry}, Environment()), 0) << "the link went down with the launcher";
+}
+
+// The registered browser is a graphical one, which gives up without a
+// display: dialgate says so and the page opens in the text browser, which
+// gets the terminal only once dialgate's windows have given it back.
+TEST_F(LauncherInTerminal, AGraphicalBrowserWithoutADisplayGivesWayToATextBrowser) {
+  MakeLink();
+  if (IsSkipped() || HasFatalFailure()) return;
+  const fs::path browser = root_ / "graphical-browser";
+  Write(browser, "#!/bin/sh\n[ -n \"$DISPLAY\" ] || { echo 'Error: no DISPLAY environment variable' >&2; exit 1; }\n");
+  fs::create_directory(root_ / "bin");
+  const fs::path textBrowser = root_ / "bin" / "w3m";
+  const fs::path terminalModes = root_ / "w3m-terminal";
+  Write(textBrowser, "#!/bin/sh\nstty -a > '" + terminalModes.string() + "'\nexec '" + PAGE_FETCHER + "' '" +
+                         PagePath().string() + "' \"$1\"\n");
+  fs::permissions(browser, fs::perms::owner_all);
+  fs::permissions(textBrowser, fs::perms::owner_all);
+  Write(root_ / "config" / "corvane" / "registry.reg",
+        "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.html]\r\n@=\"htmlfile\"\r\n\r\n"
+        "[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"\\\"" + browser.string() + "\\\" %1\"\r\n");
+  extraEnvironment_ = {"PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin"};
+
+  auto launcher = StartLauncher();
+  ASSERT_TRUE(launcher->WaitForText("[> OK <]")) << launcher->Screen().Text();
+  launcher->Type("\r");
+  EXPECT_EQ(launcher->WaitForExit(30s), 0) << launcher->Screen().Text();
+  EXPECT_NE(FetchedPage().find("<h1>Corvane demo device</h1>"), std::string::npos) << ReadFile(PagePath());
+  // The message as written, before the screen's rows cut it.
+  std::string said = launcher->Screen().Text();
+  said.erase(std::remove(said.begin(), said.end(), '\n'), said.end());
+  EXPECT_NE(said.find("could not show http://10.213.8.2/index.html"), std::string::npos) << said;
+  EXPECT_NE(said.find("no display for a browser with windows (DISPLAY is not set). Showing it in w3m instead."),
+            std::string::npos)
+      << said;
+  // The curses session had ended: the text browser found the terminal in
+  // its ordinary line mode, not in the dialogs' raw one.
+  const std::string modes = ReadFile(terminalModes);
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_FALSE(launcher->Screen().AlternateScreen());
 }
 
 TEST_F(LauncherInTerminal, UrlDialogRefusesABadAddressThenStoresTheNewUrl) {
