@@ -165,8 +165,8 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
     return ERROR_PORT_NOT_AVAILABLE;
   }
   name_ = req.ifr_name;
-  // Only a persistent interface outlives its maker: one that is persistent
-  // now was made by someone else, after the vet or before it.
+  // A persistent interface is vetted again once attached: someone with
+  // CAP_NET_ADMIN may have made one of that name after the first vet.
   ifreq now{};
   const bool persistent = ioctl(fd_, TUNGETIFF, &now) != 0 || (now.ifr_flags & IFF_PERSIST);
   if (vet && persistent) {
