@@ -43,8 +43,19 @@ std::string PendingFile::Prepare(const std::string& contents) {
   temporary_ = pattern;
   std::string problem;
   // Whatever the umask and whoever owned the old file: the system's files
-  // are root's, readable by every user (the phonebook must be, to dial).
-  if (fchown(fd, 0, 0) != 0 || fchmod(fd, 0644) != 0)
+  // are root's, readable by every user (the phonebook must be, to dial),
+  // unless the administrator made the old one root's and readable by one
+  // group at most (a phonebook 0640 for group dip keeps its dialogues'
+  // secrets to those who may dial): that choice stays.
+  mode_t mode = 0644;
+  gid_t group = 0;
+  struct stat old {};
+  if (lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_uid == 0 &&
+      (old.st_mode & 07777 & ~0640u) == 0 && (old.st_mode & 0600) == 0600) {
+    mode = old.st_mode & 0640;
+    group = old.st_gid;
+  }
+  if (fchown(fd, 0, group) != 0 || fchmod(fd, mode) != 0)
     problem = Failed("cannot give root the file", temporary_);
   else if (!WriteAll(fd, contents) || fsync(fd) != 0)
     problem = Failed("cannot write", temporary_);

@@ -1,6 +1,6 @@
 // Replacing a file in /etc so that nobody ever reads half of it: the new
 // contents go to a temporary file in the same folder, owned by root, mode
-// 0644 and synced; only once every file of a change is ready (and has
+// 0644 (or the old file's 0640 or 0600 and its group) and synced; only once every file of a change is ready (and has
 // passed whatever check the caller puts it through) are they renamed into
 // place, one after the other, and the folder synced.
 #pragma once

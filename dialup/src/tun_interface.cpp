@@ -5,6 +5,7 @@
 #include <linux/if_tun.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -24,6 +25,11 @@ namespace {
 std::string UserName(uid_t uid = geteuid()) {
   if (passwd* pw = getpwuid(uid)) return pw->pw_name;
   return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  if (group* g = getgrgid(gid)) return g->gr_name;
+  return std::to_string(gid);
 }
 
 std::string Recipe(const InterfaceConfig& c, const std::string& name) {
@@ -58,11 +64,14 @@ std::string NoNetAdminToCreate(const InterfaceConfig& c) {
 }
 
 std::string NotYourInterface(const std::string& name) {
-  std::string owner;
+  std::string owner, group;
   std::ifstream("/sys/class/net/" + name + "/owner") >> owner;
-  std::string whose = owner.empty() || owner == "-1"
-                          ? "it was made for no user"
-                          : "it was made for " + UserName(static_cast<uid_t>(std::stol(owner)));
+  std::ifstream("/sys/class/net/" + name + "/group") >> group;
+  const bool forUser = !owner.empty() && owner != "-1", forGroup = !group.empty() && group != "-1";
+  std::string whose = forUser    ? "it was made for " + UserName(static_cast<uid_t>(std::stoul(owner)))
+                      : forGroup ? "it was made for group " + GroupName(static_cast<gid_t>(std::stoul(group))) +
+                                       ", which you are not in"
+                                 : "it was made for no user";
   return "the network interface " + name + " exists but you may not use it (" + whose +
          "): as root, ip tuntap del dev " + name + " mode tun, then ip tuntap add dev " + name +
          " mode tun user " + UserName();
@@ -156,8 +165,8 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
     return ERROR_PORT_NOT_AVAILABLE;
   }
   name_ = req.ifr_name;
-  // Only a persistent interface outlives its maker: one that is persistent
-  // now was made by someone else, after the vet or before it.
+  // A persistent interface is vetted again once attached: someone with
+  // CAP_NET_ADMIN may have made one of that name after the first vet.
   ifreq now{};
   const bool persistent = ioctl(fd_, TUNGETIFF, &now) != 0 || (now.ifr_flags & IFF_PERSIST);
   if (vet && persistent) {

@@ -148,8 +148,16 @@ TEST_F(DeviceSetup, FindsTheDevicesSpeedAndWritesBothFilesOnceEditingThemOnTheSe
   scratch_.Write("upper/corvane/phonebook.ini",
                  "; ours\n[Other]\ndevice=/dev/ttyS1\nlocal=10.1.0.1\nremote=10.1.0.2\n\n[device]\ndevice=" + line +
                      "\nspeed=9600\ntimeout=20\nlocal=10.77.0.1\nremote=10.77.0.9\n");
+  // Made readable by group dip alone, it stays so.
+  const std::string book = (upper_ / "corvane" / "phonebook.ini").string();
+  ASSERT_EQ(chown(book.c_str(), 0, getgrnam("dip")->gr_gid), 0);
+  ASSERT_EQ(chmod(book.c_str(), 0640), 0);
   SetupRun second = Setup({"--port", line, "--address", kDevice, "--speed", "38400", "--yes"});
   ASSERT_EQ(second.status, 0) << second.output;
+  struct stat kept {};
+  ASSERT_EQ(stat(book.c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_mode & 07777, 0640u);
+  EXPECT_EQ(kept.st_gid, getgrnam("dip")->gr_gid);
   EXPECT_EQ(Written("phonebook.ini"), "; ours\n[Other]\ndevice=/dev/ttyS1\nlocal=10.1.0.1\nremote=10.1.0.2\n\n[device]\n"
                                       "device=" + line + "\nspeed=38400\ntimeout=20\nlocal=10.77.0.1\nremote=10.77.0.2\n");
   EXPECT_EQ(Written("current.cfg").find("connName=Device"), Written("current.cfg").rfind("connName=Device"));

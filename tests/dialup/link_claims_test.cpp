@@ -87,5 +87,21 @@ TEST_F(LinkClaims, AnotherInterfacesAddressRouteOrTunIsRefusedAndLeftAsItWas) {
   }
 }
 
+// What cannot be read counts against the link: with netlink refused, the
+// interfaces and routes are unknown, and the attempt ends saying so.
+TEST_F(LinkClaims, InterfacesAndRoutesThatCannotBeReadRefuseTheDial) {
+  AddEntry("Unread", Line().slavePath());
+  std::string output;
+  int status = testbed::Run({"ip", "netns", "exec", pc_->name(), ProgramBeside("without_netlink"),
+                             ProgramBeside("corvane-dial"), "up", "Unread"},
+                            &output);
+  EXPECT_EQ(status, 1) << output;
+  EXPECT_NE(output.find("cannot read the interfaces' addresses (rtnetlink socket: Permission denied); the link "
+                        "is refused"),
+            std::string::npos)
+      << output;
+  EXPECT_NE(output.find("RAS error 633"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace corvane::dialup::testing
