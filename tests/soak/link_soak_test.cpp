@@ -176,6 +176,9 @@ TEST_F(LinkSoak, HostileBytesFromTheDeviceLeaveTheLinkCarryingPagesWithoutGrowin
       << "the link's memory grew while it was fed";
   EXPECT_EQ(testbed::HttpGet(kPageUrl), page) << "the link no longer carries a page";
   EXPECT_GT(fetches_.whole, 0) << "no page crossed the link while it was fed";
+  // Hostile bytes never split the device's frames, so nothing excuses a fetch
+  // that stalled for its whole time-out.
+  EXPECT_EQ(fetches_.failed, 0) << "a page fetch stalled while the link was fed";
   EXPECT_EQ(fetches_.changed, 0) << "a page crossed the link changed";
 
   // The counters the link publishes (every few seconds): each frame too
