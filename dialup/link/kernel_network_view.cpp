@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -23,6 +24,19 @@ constexpr int kDumpAttempts = 4;
 using Take = std::function<void(const nlmsghdr&)>;
 
 std::string Failed(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+// NLMSG_OK and NLMSG_NEXT compare the header's unsigned length with a signed
+// count; these do the same walk in one unsigned type, so a length the kernel
+// never sends cannot wrap the count.
+bool MessageFits(const nlmsghdr* h, std::size_t left) {
+  return left >= sizeof *h && h->nlmsg_len >= sizeof *h && h->nlmsg_len <= left;
+}
+
+nlmsghdr* NextMessage(nlmsghdr* h, std::size_t* left) {
+  const std::size_t step = NLMSG_ALIGN(h->nlmsg_len);
+  *left = step < *left ? *left - step : 0;
+  return reinterpret_cast<nlmsghdr*>(reinterpret_cast<char*>(h) + step);
+}
 
 class RouteSocket {
  public:
@@ -55,8 +69,8 @@ class RouteSocket {
       if (n < 0) return Failed("rtnetlink answer", errno);
       if (static_cast<size_t>(n) > sizeof buffer) return "rtnetlink answer: longer than expected";
       if (from.nl_pid != 0) continue;  // only the kernel answers
-      int left = static_cast<int>(n);
-      for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      std::size_t left = static_cast<std::size_t>(n);
+      for (auto* h = reinterpret_cast<nlmsghdr*>(buffer); MessageFits(h, left); h = NextMessage(h, &left)) {
         if (h->nlmsg_seq != request.nlmsg_seq) continue;
         if (h->nlmsg_flags & NLM_F_DUMP_INTR) interrupted = true;
         if (h->nlmsg_type == NLMSG_DONE) return {};
