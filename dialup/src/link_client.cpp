@@ -85,7 +85,9 @@ class LinkAttachment {
   // watch instead of opening and parsing the record and asking the lock.
   LinkStatus Fresh();
   // Until the folder changes, the handle is hung up, or `maxWaitMs` pass.
-  void WaitForChange(int maxWaitMs) const;
+  // True when there is nothing more to wait for (hung up, or an attempt
+  // that failed before a connection process ran).
+  bool WaitForChange(int maxWaitMs) const;
   void WakeWaiters() const {
     if (wake >= 0) (void)!eventfd_write(wake, 1);
   }
@@ -156,14 +158,15 @@ LinkStatus LinkAttachment::Fresh() {
   return *read_;
 }
 
-void LinkAttachment::WaitForChange(int maxWaitMs) const {
+bool LinkAttachment::WaitForChange(int maxWaitMs) const {
   // An attempt that failed here never changes: nothing to wait for.
-  if (attempt == 0) return;
+  if (attempt == 0) return true;
   // Without a watch (inotify refused one) this waits the whole time unless
   // the handle is hung up: the caller asked to wait that long at most.
   pollfd fds[2] = {{wake, POLLIN, 0}, {watch, POLLIN, 0}};
   while (poll(fds, 2, maxWaitMs) < 0 && errno == EINTR) {
   }
+  return fds[0].revents != 0;
 }
 
 namespace {
@@ -447,9 +450,17 @@ DWORD LinkClient::Status(LinkHandle handle, LinkStatus* status, int maxWaitMs) {
   if (!a) return ERROR_INVALID_HANDLE;
   // Events after this read end the wait.
   LinkStatus now = a->Fresh();
-  if (maxWaitMs > 0 && a->SameAsReported(now)) {
-    a->WaitForChange(maxWaitMs);
-    now = a->Fresh();
+  // A publication's temporary file closing before its rename wakes the wait
+  // too, with the record not yet changed: wait again for what remains.
+  if (maxWaitMs > 0) {
+    const std::int64_t deadlineNs = MonotonicNs() + std::int64_t{maxWaitMs} * 1000000;
+    while (a->SameAsReported(now)) {
+      const std::int64_t leftNs = deadlineNs - MonotonicNs();
+      if (leftNs <= 0) break;
+      const bool over = a->WaitForChange(static_cast<int>((leftNs + 999999) / 1000000));
+      now = a->Fresh();
+      if (over) break;
+    }
   }
   // Up or over: from here on an interrupt of the dialler leaves it alone.
   if (IsOutcome(now)) DisarmInterruptHangUp(a->ownPid);
