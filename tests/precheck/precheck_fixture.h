@@ -80,7 +80,6 @@ class PrecheckTest : public ::testing::Test {
   PrecheckTest() {
     framework::InitApplicationNames(app, "/opt/corvane/readyscan");
     UseMachine(Machine());
-    UseLocale(0x0409);
   }
   // Puts the registry of this machine in force, in place of the last one.
   void UseMachine(const Machine& machine) {
@@ -90,11 +89,8 @@ class PrecheckTest : public ::testing::Test {
     useRegistry.emplace(registry);
   }
 
-  void UseLocale(LCID lcid) {
-    useLocale.reset();
-    locale.emplace(lcid);
-    useLocale.emplace(*locale);
-  }
+  // The fixture's locale stays in force; only what it answers changes.
+  void UseLocale(LCID lcid) { locale = FakeThreadLocale(lcid); }
 
   // Runs InitInstance to its end; the script must have been played out.
   void Run() {
@@ -123,8 +119,8 @@ class PrecheckTest : public ::testing::Test {
   res::ScopedModule resources{PrecheckResources()};
   FakeRegistry registry;
   std::optional<corvane::platform::ScopedService<corvane::platform::Registry>> useRegistry;
-  std::optional<FakeThreadLocale> locale;
-  std::optional<corvane::platform::ScopedService<corvane::platform::ThreadLocale>> useLocale;
+  FakeThreadLocale locale{0x0409};
+  corvane::platform::ScopedService<corvane::platform::ThreadLocale> useLocale{locale};
 
   script::Transcript transcript;
   UserScript script;
