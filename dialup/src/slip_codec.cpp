@@ -1,21 +1,51 @@
 #include "dialup/slip_codec.h"
 
+#include <cstring>
+
 namespace corvane::dialup::slip {
+namespace {
+
+// The first END or ESC from `at`, or `end`.
+const std::uint8_t* NextSpecial(const std::uint8_t* at, const std::uint8_t* end) {
+  while (at != end && *at != kEnd && *at != kEsc) ++at;
+  return at;
+}
+
+}  // namespace
 
 void AppendFrame(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out) {
   out.push_back(kEnd);
-  for (std::uint8_t byte : packet) {
-    if (byte == kEnd) {
-      out.push_back(kEsc);
-      out.push_back(kEscEnd);
-    } else if (byte == kEsc) {
-      out.push_back(kEsc);
-      out.push_back(kEscEsc);
-    } else {
-      out.push_back(byte);
-    }
+  const std::uint8_t* at = packet.data();
+  const std::uint8_t* const end = at + packet.size();
+  while (at != end) {
+    const std::uint8_t* special = NextSpecial(at, end);
+    out.insert(out.end(), at, special);
+    if (special == end) break;
+    out.push_back(kEsc);
+    out.push_back(*special == kEnd ? kEscEnd : kEscEsc);
+    at = special + 1;
   }
   out.push_back(kEnd);
+}
+
+const std::uint8_t* Decoder::TakeRun(const std::uint8_t* at, const std::uint8_t* end) {
+  if (mode_ == Mode::Discarding) {
+    const void* next = std::memchr(at, kEnd, static_cast<std::size_t>(end - at));
+    return next ? static_cast<const std::uint8_t*>(next) : end;
+  }
+  if (mode_ != Mode::Data) return at;
+  const std::uint8_t* stop = NextSpecial(at, end);
+  if (stop == at) return at;
+  // As byte by byte: the first byte past maxFrame drops the frame, and the
+  // rest of the run is discarded with it.
+  const std::size_t room = maxFrame_ > frame_.size() ? maxFrame_ - frame_.size() : 0;
+  if (static_cast<std::size_t>(stop - at) > room) {
+    ++tooLong_;
+    Drop();
+    return stop;
+  }
+  frame_.insert(frame_.end(), at, stop);
+  return stop;
 }
 
 void Decoder::Drop() {
