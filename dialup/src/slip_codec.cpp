@@ -5,8 +5,22 @@
 namespace corvane::dialup::slip {
 namespace {
 
-// The first END or ESC from `at`, or `end`.
+// True when one of the word's eight bytes is `byte`.
+bool HoldsByte(std::uint64_t word, std::uint8_t byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t zeroWhereByte = word ^ (kOnes * byte);
+  return ((zeroWhereByte - kOnes) & ~zeroWhereByte & (kOnes * 0x80)) != 0;
+}
+
+// The first END or ESC from `at`, or `end`: eight bytes at a time past
+// those that hold neither, then byte by byte.
 const std::uint8_t* NextSpecial(const std::uint8_t* at, const std::uint8_t* end) {
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if (HoldsByte(word, kEnd) || HoldsByte(word, kEsc)) break;
+    at += 8;
+  }
   while (at != end && *at != kEnd && *at != kEsc) ++at;
   return at;
 }
