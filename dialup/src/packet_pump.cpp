@@ -162,6 +162,7 @@ class Pump {
 
   std::uint64_t Unframed() const { return counters_.bytesFromLine - framedBytes_ - decoder_.EndBytes(); }
 
+  // One read of the line: decoded, handed on and counted.
   void TakeFromLine(std::span<const std::uint8_t> bytes) {
     std::uint64_t delivered = counters_.packetsFromLine;
     std::uint64_t dropped = counters_.FramesDropped();
