@@ -7,8 +7,8 @@
 //   2. RasDialA to RASCS_Connected on a direct line, how long after the
 //      connection process published "connected" the poll loop saw it, and
 //      from the hang-up until the connection process has ended.
-//   3. Throughput of a download over the link, and the connection process's
-//      CPU per MiB moved.
+//   3. Throughput of downloads over the link, and the connection process's
+//      CPU and read and write calls per MiB moved.
 //   4. A device that greets its line and glues its first reply to the
 //      greeting: RasDialA to the first answered probe, and to the end of the
 //      launcher's three probes (its path from OK to the browser, windows
@@ -204,8 +204,26 @@ void DialTimes(Bench& bench) {
   report("hang-up to the connection process's end", downAfter, "");
 }
 
+// Read and write calls a process has made, from its I/O accounting.
+struct SystemCalls {
+  std::int64_t reads = 0, writes = 0;
+};
+
+SystemCalls ProcessSystemCalls(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+  SystemCalls calls;
+  std::string key;
+  std::int64_t value = 0;
+  while (in >> key >> value) {
+    if (key == "syscr:") calls.reads = value;
+    if (key == "syscw:") calls.writes = value;
+  }
+  return calls;
+}
+
 void Throughput(Bench& bench) {
   constexpr std::size_t kSize = 16 << 20;
+  constexpr int kDownloads = 3;
   const std::string body = Pattern(kSize);
   PtyLine line;
   Device device(bench.device, line.master(), kDevice, kPc, {{"/big.bin", body}});
@@ -216,18 +234,29 @@ void Throughput(Bench& bench) {
     return;
   }
   auto record = ReadRecord(RuntimeDirectory(), "Fast");
-  std::int64_t cpu = ProcessCpuNs(record->pid), start = MonotonicNs();
-  auto got = HttpGet(std::string("http://") + kDevice + "/big.bin", 60000);
-  double seconds = static_cast<double>(MonotonicNs() - start) / 1e9;
-  double cpuMs = static_cast<double>(ProcessCpuNs(record->pid) - cpu) / 1e6;
-  double mib = static_cast<double>(kSize) / (1 << 20);
-  std::printf("3. download of %.0f MiB over the pty line (speed setting 115200, a pty is not paced)\n",
-              mib);
-  if (!got || *got != body) {
-    std::printf("   the download failed or arrived changed\n");
-  } else {
-    std::printf("   %.2f s, %.1f MiB/s; connection process CPU %.1f ms per MiB   goal: at most 5 ms\n",
-                seconds, mib / seconds, cpuMs / mib);
+  const double mib = static_cast<double>(kSize) / (1 << 20);
+  std::printf("3. %d downloads of %.0f MiB over the pty line (speed setting 115200, a pty is not paced)\n",
+              kDownloads, mib);
+  std::vector<double> cpuPerMiB;
+  for (int i = 0; i < kDownloads; ++i) {
+    std::int64_t cpu = ProcessCpuNs(record->pid), start = MonotonicNs();
+    SystemCalls before = ProcessSystemCalls(record->pid);
+    auto got = HttpGet(std::string("http://") + kDevice + "/big.bin", 60000);
+    double seconds = static_cast<double>(MonotonicNs() - start) / 1e9;
+    double cpuMs = static_cast<double>(ProcessCpuNs(record->pid) - cpu) / 1e6;
+    SystemCalls after = ProcessSystemCalls(record->pid);
+    if (!got || *got != body) {
+      std::printf("   the download failed or arrived changed\n");
+      break;
+    }
+    cpuPerMiB.push_back(cpuMs / mib);
+    std::printf("   %.2f s, %5.1f MiB/s; connection process CPU %5.1f ms, %4.0f reads and %4.0f writes per MiB\n",
+                seconds, mib / seconds, cpuMs / mib, static_cast<double>(after.reads - before.reads) / mib,
+                static_cast<double>(after.writes - before.writes) / mib);
+  }
+  if (!cpuPerMiB.empty()) {
+    std::sort(cpuPerMiB.begin(), cpuPerMiB.end());
+    std::printf("   median CPU %.1f ms per MiB   goal: at most 5 ms\n", cpuPerMiB[cpuPerMiB.size() / 2]);
   }
   RasHangUpA(handle);
   HangUpEntry("Fast", 3000);

@@ -1,7 +1,8 @@
 // gui_startup_bench [RUNS]: dialgate from process start to its main window
 // mapped and drawn on a private Xvfb, and its peak resident memory, beside
-// the same figures for a minimal FLTK program that opens one empty window of
-// the same size. Runs alternate between the two; medians are printed.
+// the same figures for a minimal FLTK program that opens one window of the
+// same size, empty and with one label. Runs alternate between the three;
+// medians are printed.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -118,22 +119,30 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> floorCommand = {EMPTY_WINDOW_PROGRAM, std::to_string(warmUp.width),
                                                  std::to_string(warmUp.height)};
+  std::vector<std::string> textCommand = floorCommand;
+  textCommand.push_back("Connect to the device");
   Sample floorWarmUp;
   Measure(display, floorCommand, folder, server.DisplayName(), floorWarmUp);
+  Measure(display, textCommand, folder, server.DisplayName(), floorWarmUp);
 
-  Series floor{"empty FLTK window"}, dialgate{"dialgate main window"};
+  Series floor{"empty FLTK window"}, text{"FLTK window, one label"}, dialgate{"dialgate main window"};
   for (int i = 0; i < runs; ++i) {
     Sample sample;
     if (Measure(display, floorCommand, folder, server.DisplayName(), sample)) floor.Add(sample);
+    if (Measure(display, textCommand, folder, server.DisplayName(), sample)) text.Add(sample);
     if (Measure(display, {DIALGATE_PROGRAM}, folder, server.DisplayName(), sample)) dialgate.Add(sample);
   }
-  if (floor.drawn.empty() || dialgate.drawn.empty()) return 1;
+  if (floor.drawn.empty() || text.drawn.empty() || dialgate.drawn.empty()) return 1;
   std::printf("Window %dx%d on Xvfb; time from fork to the window mapped and to its final picture.\n",
               warmUp.width, warmUp.height);
   floor.Print();
+  text.Print();
   dialgate.Print();
-  std::printf("dialgate / floor: drawn %.2fx, peak RSS %.2fx (goal: within 1.5x, under 20 MiB)\n",
+  std::printf("dialgate / empty window: drawn %.2fx (goal: within 1.5x), peak RSS %.2fx (goal: at most 1.2x, "
+              "under 20 MiB)\n",
               Median(dialgate.drawn) / Median(floor.drawn), Median(dialgate.peak) / Median(floor.peak));
+  std::printf("dialgate / window with one label: peak RSS %.2fx; the label alone costs %.1f MiB\n",
+              Median(dialgate.peak) / Median(text.peak), Median(text.peak) - Median(floor.peak));
   XCloseDisplay(display);
   return 0;
 }

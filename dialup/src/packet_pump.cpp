@@ -15,6 +15,9 @@ namespace corvane::dialup {
 namespace {
 
 constexpr std::size_t kQueueLimit = 64 * 1024;
+// A line read this large suggests more is waiting; see Pump::FromLine.
+constexpr std::size_t kLargeRead = 2048;
+constexpr int kReadsPerWake = 16;
 // The frame buffer never grows past this, whatever the entry's MTU says.
 constexpr std::size_t kLargestFrame = 2 * 65535;
 
@@ -40,28 +43,23 @@ class Pump {
     toLine_.reserve(2 * kQueueLimit);
   }
 
+  // Reads the line until it has nothing more at hand: a read that brought
+  // a large block (a tty hands over at most its line discipline's 4 KiB at
+  // once) is followed by another at once instead of a round through poll(),
+  // a few times at most so that the interface's packets get their turn.
   bool FromLine(PumpEnd& end) {
-    std::uint8_t buffer[65536];
-    ssize_t n = read(lineFd_, buffer, sizeof buffer);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    if (n <= 0) {
-      // EIO is how a tty reports that the other end hung up.
-      end = n == 0 || errno == EIO ? PumpEnd::LineLost : PumpEnd::LineError;
-      return false;
+    for (int reads = 0; reads < kReadsPerWake; ++reads) {
+      std::uint8_t buffer[65536];
+      ssize_t n = read(lineFd_, buffer, sizeof buffer);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+      if (n <= 0) {
+        // EIO is how a tty reports that the other end hung up.
+        end = n == 0 || errno == EIO ? PumpEnd::LineLost : PumpEnd::LineError;
+        return false;
+      }
+      TakeFromLine(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
+      if (static_cast<std::size_t>(n) < kLargeRead) break;
     }
-    std::uint64_t delivered = counters_.packetsFromLine;
-    std::uint64_t dropped = counters_.FramesDropped();
-    counters_.bytesFromLine += static_cast<std::uint64_t>(n);
-    decoder_.Feed(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)),
-                  [&](std::span<const std::uint8_t> frame) { Deliver(frame); });
-    counters_.framesTooLong = decoder_.TooLongFrames();
-    counters_.framesDamaged = decoder_.DroppedFrames() - decoder_.TooLongFrames();
-    CountOutside(/*pendingToo=*/false);
-    if (settings_.countDropsOnInterface) {
-      for (std::uint64_t d = dropped; d < counters_.FramesDropped(); ++d) CountDropOnInterface(tunFd_);
-    }
-    WatchFraming(counters_.packetsFromLine != delivered);
-    changed_ = true;
     return true;
   }
 
@@ -92,23 +90,27 @@ class Pump {
     }
   }
 
+  // Takes every packet the interface has ready while the queue has room,
+  // then writes their frames to the line together.
   bool FromInterface(PumpEnd& end) {
-    std::uint8_t packet[65536];
-    ssize_t n = read(tunFd_, packet, sizeof packet);
-    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
-    if (n <= 0) {
-      end = PumpEnd::InterfaceError;
-      return false;
+    while (!QueueFull()) {
+      std::uint8_t packet[65536];
+      ssize_t n = read(tunFd_, packet, sizeof packet);
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+      if (n <= 0) {
+        end = PumpEnd::InterfaceError;
+        return false;
+      }
+      // The line carries IPv4 only; whatever else the system sends (an IPv6
+      // router solicitation on an interface that still has IPv6) stays here.
+      if ((packet[0] >> 4) != 4) {
+        ++counters_.notIPv4FromInterface;
+        continue;
+      }
+      slip::AppendFrame(std::span<const std::uint8_t>(packet, static_cast<std::size_t>(n)), toLine_);
+      ++counters_.packetsToLine;
+      changed_ = true;
     }
-    // The line carries IPv4 only; whatever else the system sends (an IPv6
-    // router solicitation on an interface that still has IPv6) stays here.
-    if ((packet[0] >> 4) != 4) {
-      ++counters_.notIPv4FromInterface;
-      return true;
-    }
-    slip::AppendFrame(std::span<const std::uint8_t>(packet, static_cast<std::size_t>(n)), toLine_);
-    ++counters_.packetsToLine;
-    changed_ = true;
     return Flush(end);
   }
 
@@ -159,6 +161,22 @@ class Pump {
   }
 
   std::uint64_t Unframed() const { return counters_.bytesFromLine - framedBytes_ - decoder_.EndBytes(); }
+
+  // One read of the line: decoded, handed on and counted.
+  void TakeFromLine(std::span<const std::uint8_t> bytes) {
+    std::uint64_t delivered = counters_.packetsFromLine;
+    std::uint64_t dropped = counters_.FramesDropped();
+    counters_.bytesFromLine += bytes.size();
+    decoder_.Feed(bytes, [&](std::span<const std::uint8_t> frame) { Deliver(frame); });
+    counters_.framesTooLong = decoder_.TooLongFrames();
+    counters_.framesDamaged = decoder_.DroppedFrames() - decoder_.TooLongFrames();
+    CountOutside(/*pendingToo=*/false);
+    if (settings_.countDropsOnInterface) {
+      for (std::uint64_t d = dropped; d < counters_.FramesDropped(); ++d) CountDropOnInterface(tunFd_);
+    }
+    WatchFraming(counters_.packetsFromLine != delivered);
+    changed_ = true;
+  }
 
   void Deliver(std::span<const std::uint8_t> frame) {
     std::size_t lineBytes = decoder_.PendingLineBytes();

@@ -1,21 +1,65 @@
 #include "dialup/slip_codec.h"
 
+#include <cstring>
+
 namespace corvane::dialup::slip {
+namespace {
+
+// True when one of the word's eight bytes is `byte`.
+bool HoldsByte(std::uint64_t word, std::uint8_t byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t zeroWhereByte = word ^ (kOnes * byte);
+  return ((zeroWhereByte - kOnes) & ~zeroWhereByte & (kOnes * 0x80)) != 0;
+}
+
+// The first END or ESC from `at`, or `end`: eight bytes at a time past
+// those that hold neither, then byte by byte.
+const std::uint8_t* NextSpecial(const std::uint8_t* at, const std::uint8_t* end) {
+  while (end - at >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if (HoldsByte(word, kEnd) || HoldsByte(word, kEsc)) break;
+    at += 8;
+  }
+  while (at != end && *at != kEnd && *at != kEsc) ++at;
+  return at;
+}
+
+}  // namespace
 
 void AppendFrame(std::span<const std::uint8_t> packet, std::vector<std::uint8_t>& out) {
   out.push_back(kEnd);
-  for (std::uint8_t byte : packet) {
-    if (byte == kEnd) {
-      out.push_back(kEsc);
-      out.push_back(kEscEnd);
-    } else if (byte == kEsc) {
-      out.push_back(kEsc);
-      out.push_back(kEscEsc);
-    } else {
-      out.push_back(byte);
-    }
+  const std::uint8_t* at = packet.data();
+  const std::uint8_t* const end = at + packet.size();
+  while (at != end) {
+    const std::uint8_t* special = NextSpecial(at, end);
+    out.insert(out.end(), at, special);
+    if (special == end) break;
+    out.push_back(kEsc);
+    out.push_back(*special == kEnd ? kEscEnd : kEscEsc);
+    at = special + 1;
   }
   out.push_back(kEnd);
+}
+
+const std::uint8_t* Decoder::TakeRun(const std::uint8_t* at, const std::uint8_t* end) {
+  if (mode_ == Mode::Discarding) {
+    const void* next = std::memchr(at, kEnd, static_cast<std::size_t>(end - at));
+    return next ? static_cast<const std::uint8_t*>(next) : end;
+  }
+  if (mode_ != Mode::Data) return at;
+  const std::uint8_t* stop = NextSpecial(at, end);
+  if (stop == at) return at;
+  // As byte by byte: the first byte past maxFrame drops the frame, and the
+  // rest of the run is discarded with it.
+  const std::size_t room = maxFrame_ > frame_.size() ? maxFrame_ - frame_.size() : 0;
+  if (static_cast<std::size_t>(stop - at) > room) {
+    ++tooLong_;
+    Drop();
+    return stop;
+  }
+  frame_.insert(frame_.end(), at, stop);
+  return stop;
 }
 
 void Decoder::Drop() {

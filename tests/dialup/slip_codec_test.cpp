@@ -50,6 +50,8 @@ TEST(SlipDecoder, TableOfStreams) {
       {"ESC ESC is not an escape of an escape", {0xDB, 0xDB, 0xDD, 0xC0, 8, 0xC0}, 1006, {{8}}, 1},
       {"frame of exactly the limit passes", {1, 2, 3, 4, 0xC0}, 4, {{1, 2, 3, 4}}, 0},
       {"oversized frame dropped, next one kept", {1, 2, 3, 4, 5, 6, 0xC0, 8, 0xC0}, 4, {{8}}, 1},
+      {"bytes of a dropped frame are skipped, escapes too, up to the next END",
+       {1, 2, 3, 4, 5, 0xDB, 0xDC, 6, 0xC0, 9, 0xC0}, 4, {{9}}, 1},
       {"escaped byte counts against the limit", {1, 2, 3, 4, 0xDB, 0xDC, 0xC0, 8, 0xC0}, 4, {{8}}, 1},
       {"noise bytes form a frame of their own", {0x55, 0xAA, 0xC0, 0xC0, 3, 0xC0}, 1006,
        {{0x55, 0xAA}, {3}}, 0},

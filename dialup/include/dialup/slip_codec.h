@@ -27,8 +27,12 @@ class Decoder {
   // Calls onFrame(std::span<const std::uint8_t>) once per complete frame.
   template <class OnFrame>
   void Feed(std::span<const std::uint8_t> bytes, OnFrame&& onFrame) {
-    for (std::uint8_t byte : bytes) {
-      if (Step(byte)) {
+    const std::uint8_t* at = bytes.data();
+    const std::uint8_t* const end = at + bytes.size();
+    while (at != end) {
+      if (const std::uint8_t* after = TakeRun(at, end); after != at) {
+        at = after;
+      } else if (Step(*at++)) {
         onFrame(std::span<const std::uint8_t>(frame_));
         frame_.clear();
         escapes_ = 0;
@@ -49,6 +53,11 @@ class Decoder {
   enum class Mode { Data, Escaped, Discarding };
   // Consumes one byte; true when it completed a non-empty frame.
   bool Step(std::uint8_t byte);
+  // Consumes the bytes from `at` that need no decision one by one: inside a
+  // frame, those up to the next END or ESC (copied at once); in a frame
+  // being discarded, those up to the next END. Returns where it stopped,
+  // which is `at` when the byte there must go through Step().
+  const std::uint8_t* TakeRun(const std::uint8_t* at, const std::uint8_t* end);
   void Drop();
   void Append(std::uint8_t byte);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "dialog_window.h"
+#include "face_colour.h"
 #include "message_box.h"
 #include "session.h"
 #include "x_errors.h"
@@ -89,7 +90,7 @@ class FltkWindowSystem : public WindowSystem {
 
 void SetUpLook() {
   Fl::scheme(nullptr);               // FLTK's plain bevels are the 3-D look of Windows 95
-  Fl::background(192, 192, 192);     // the 3-D face colour
+  fltkws::SetFaceColour();           // the 3-D face colour
   Fl::background2(255, 255, 255);    // edit fields
   Fl::foreground(0, 0, 0);
   Fl::visible_focus(1);

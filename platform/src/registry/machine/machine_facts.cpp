@@ -12,7 +12,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
+#include <string_view>
 
 #include "install_layout/install_layout.h"
 #include "privilege/file_grants.h"
@@ -47,13 +47,19 @@ std::optional<OsRelease> ReadOsRelease(const std::filesystem::path& root) {
     const auto text = registry::ReadSmallFile(root / place);
     if (!text) continue;
     OsRelease release;
-    std::istringstream lines(*text);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Split by hand: a string stream would set up the C++ locale machinery,
+    // which costs dialgate (whose browser lookup reads these facts) more
+    // memory than the rest of its start.
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+      const auto end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       const auto equals = line.find('=');
-      if (line.empty() || line[0] == '#' || equals == std::string::npos) continue;
-      const std::string key = line.substr(0, equals);
-      const std::string value = ShellValue(std::string_view(line).substr(equals + 1));
+      if (line.empty() || line[0] == '#' || equals == std::string_view::npos) continue;
+      const std::string_view key = line.substr(0, equals);
+      const std::string value = ShellValue(line.substr(equals + 1));
       if (key == "ID") release.id = value;
       if (key == "VERSION_ID") release.versionId = value;
       if (key == "PRETTY_NAME") release.prettyName = value;
