@@ -251,7 +251,7 @@ TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
     const std::string section = c.settings.empty() ? "settings" : "dial-failed";
     EXPECT_NE(page.find("<section id=\"" + section + "\""), std::string::npos) << page;
     EXPECT_EQ(page.find("<section id=\"no-answer\""), std::string::npos) << page;
-    User().Key(XK_Return);  // OK
+    ClickControl(*dialog, failed, IDOK);  // the focus stayed on Help
     EXPECT_TRUE(dialgate.WaitForExit(10s).has_value()) << "OK did not end dialgate";
   }
   if (hidTemplate) ::umount2("/etc/corvane", MNT_DETACH);

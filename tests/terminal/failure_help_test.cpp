@@ -265,6 +265,8 @@ TEST_P(FailureHelpTable, HelpBeginsWithWhatHappenedAndTheMatchingSection) {
   std::string heading = Heading(page);
   for (std::size_t at; (at = heading.find(root_.string())) != std::string::npos;)
     heading.replace(at, root_.string().size(), "ROOT");
+  // In the test's XML report (--gtest_output=xml): what Help shows first for each cause.
+  RecordProperty("help_first_line", heading);
   EXPECT_TRUE(heading.starts_with(cause.heading)) << heading;
   EXPECT_NE(Text(page).find(cause.alsoSaid), std::string::npos) << Text(page);
   EXPECT_EQ(FirstSection(page), cause.section) << page;
