@@ -324,7 +324,8 @@ const Cause kCauses[] = {
        t.WriteEntry(line);
        return !line.empty();
      },
-     "The device at 10.213.10.2 did not answer any of 3 ICMP echo requests over the link.",
+     "The device at 10.213.10.2 did not answer any of 3 ICMP echo requests over the link: not one byte "
+     "came back on the line.",
      "hung the link up, after 3 unanswered probes", kNoAnswerSection, "hung up", "received 0 bytes in 0 packets"},
     {"UrlAddressNotTheFarEnd", true,
      [](FailureHelp& t, std::vector<std::string>&) {
@@ -355,8 +356,8 @@ const Cause kCauses[] = {
        t.WriteEntry(line, "speed=115200\n");
        return !line.empty();
      },
-     "The device at 10.213.10.2 did not answer any of 3 ICMP echo requests over the link.",
-     "but no valid SLIP frame", kNoAnswerSection, "hung up", "outside any frame"},
+     "The device at 10.213.10.2 did not answer any of 3 ICMP echo requests over the link: the line gave ",
+     "bytes in 0 packets", kNoAnswerSection, "hung up", "outside any frame"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Causes, FailureHelpTable, ::testing::ValuesIn(kCauses),

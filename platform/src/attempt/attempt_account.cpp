@@ -144,21 +144,23 @@ Account LinkAccount(const Attempt& a) {
                   " if remote= is right), or correct remote= in the entry (corvane-setup --address "
                   "writes both).";
   } else {
-    account.happened = "The device at " + address + " did not answer any of " + ProbeTally(a) +
-                       " over the link.";
+    // What the line itself did is the best clue, so it comes first.
+    const std::string noAnswer =
+        "The device at " + address + " did not answer any of " + ProbeTally(a) + " over the link";
     const auto& c = link.counters;
+    const std::string traffic = c ? "; " + dialup::CountersSummary(*c) : std::string();
+    account.details.push_back(upWords + traffic + ".");
     if (c && c->bytesFromLine > 0 && c->packetsFromLine == 0) {
-      account.details.push_back(upWords + "; the line gave " + std::to_string(c->bytesFromLine) +
-                                " bytes but no valid SLIP frame: " + dialup::CountersSummary(*c) + ".");
+      account.happened = noAnswer + ": the line gave " + std::to_string(c->bytesFromLine) +
+                         " bytes but no valid SLIP frame.";
       account.fix = "The line speed is probably wrong: set speed= in the entry to the device's speed "
                     "(corvane-setup finds it by itself), and check the cable.";
     } else if (c && c->bytesFromLine == 0) {
-      account.details.push_back(upWords + "; not one byte came back on the line: " +
-                                dialup::CountersSummary(*c) + ".");
+      account.happened = noAnswer + ": not one byte came back on the line.";
       account.fix = "Check that the device is switched on, that the entry's device= line names the "
                     "port it is plugged into, and the cable.";
     } else {
-      account.details.push_back(upWords + (c ? "; " + dialup::CountersSummary(*c) : std::string()) + ".");
+      account.happened = noAnswer + ".";
       account.fix = "Check that the device runs SLIP at the entry's speed= and that " + address +
                     " is its address.";
     }
