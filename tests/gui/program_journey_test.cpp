@@ -9,11 +9,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include "framework/fltk_window_system.h"
 #include "gui_session.h"
 #include "program_run.h"
 #include "launcher/resource_ids.h"
 #include "launcher/resources.h"
+#include "private_records.h"
 #include "temp_dir.h"
 
 namespace corvane::guitest {
@@ -182,6 +186,75 @@ TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShows
   const std::string shortcut = home_.Read("data/corvane/corvLink.url");
   EXPECT_NE(shortcut.find("[InternetShortcut]"), std::string::npos) << shortcut;
   EXPECT_NE(shortcut.find("URL=" + newUrl), std::string::npos) << shortcut;
+}
+
+// The failure dialog's Help after a dial that failed, in the real windows:
+// the page it opens begins with this attempt's cause, and its first section
+// is the one about failed dials. (Every cause, links included, is met in the
+// terminal by the end-to-end failure help test; these need no link.)
+TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
+  // Root's link records and this page go to /run/corvane: the test's own.
+  std::unique_ptr<corvane::dialup::testbed::PrivateRecordFolder> records;
+  if (geteuid() == 0) records = std::make_unique<corvane::dialup::testbed::PrivateRecordFolder>();
+  // The settings every user gets, where this machine has them, are hidden
+  // (inside the private mount namespace only).
+  bool hidTemplate = false;
+  if (std::filesystem::exists("/etc/corvane/current.cfg")) {
+    if (!records) GTEST_SKIP() << "this machine's /etc/corvane/current.cfg cannot be hidden without root";
+    ASSERT_EQ(::mount("none", "/etc/corvane", "tmpfs", 0, nullptr), 0);
+    hidTemplate = true;
+  }
+  const std::string saver = home_.Write("save-page", "#!/bin/sh\ncp \"${1#file://}\" \"$0.part\" && mv \"$0.part\" \"" +
+                                                         home_.File("page.html") + "\"\n");
+  std::filesystem::permissions(saver, std::filesystem::perms::owner_all);
+  home_.Write("config/corvane/registry.reg",
+              "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.html]\r\n@=\"htmlfile\"\r\n\r\n"
+              "[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"\\\"" + saver + "\\\" \\\"%1\\\"\"\r\n");
+  home_.Write("config/corvane/phonebook.ini", "[Device]\ndevice=/dev/ttyUSB93\nlocal=10.213.11.1\nremote=10.213.11.2\n");
+  const res::DialogTemplate& mainTemplate = *LauncherResources().FindDialog(IDD_LAUNCHER_DIALOG);
+  const res::DialogTemplate& failed = *LauncherResources().FindDialog(IDD_CONNECT_FAILED);
+  const int failedWidth = ui::FltkDialogBaseUnits(failed.pointSize).ToPixelsX(failed.cx);
+  std::filesystem::create_directories(WorkFolder());
+
+  const struct {
+    const char* cause;
+    std::string settings;  // "" for none
+    std::string heading;   // how the page's first line begins
+  } causes[] = {
+      {"no settings", "",
+       "dialgate's settings file " + home_.File("data/corvane/current.cfg") + " is missing"},
+      {"an entry that does not exist", "[init]\r\nDevIP=10.213.11.2\r\nconnName=Elsewhere\r\n",
+       "Dialling the entry &quot;Elsewhere&quot; failed:"},
+      {"a wrong device path", "[init]\r\nDevIP=10.213.11.2\r\nconnName=Device\r\n",
+       "Dialling the entry &quot;Device&quot; failed:"},
+  };
+  for (const auto& c : causes) {
+    SCOPED_TRACE(c.cause);
+    std::filesystem::remove(home_.File("data/corvane/current.cfg"));
+    std::filesystem::remove(home_.File("page.html"));
+    if (!c.settings.empty()) home_.Write("data/corvane/current.cfg", c.settings);
+
+    ProgramRun dialgate(DIALGATE_PROGRAM, WorkFolder(), Environment());
+    ASSERT_TRUE(WaitForWindow(mainTemplate.caption)) << "dialgate's main window did not appear";
+    User().Key(XK_Return);
+    std::optional<Window> dialog;
+    PumpUntil([&] {
+      dialog = User().FocusedWindow(failed.caption);
+      return dialog && User().Box(*dialog).width == failedWidth;
+    }, 30s);
+    ASSERT_TRUE(dialog && User().Box(*dialog).width == failedWidth) << "no failure dialog";
+    ClickControl(*dialog, failed, IDC_HELP_BUTTON);
+    ASSERT_TRUE(PumpUntil([&] { return !home_.Read("page.html").empty(); }, 10s)) << "Help opened no page";
+    const std::string page = home_.Read("page.html");
+    EXPECT_NE(page.find("<h1>" + c.heading), std::string::npos) << page;
+    // A dial that failed is not filed under "the link is up".
+    const std::string section = c.settings.empty() ? "settings" : "dial-failed";
+    EXPECT_NE(page.find("<section id=\"" + section + "\""), std::string::npos) << page;
+    EXPECT_EQ(page.find("<section id=\"no-answer\""), std::string::npos) << page;
+    ClickControl(*dialog, failed, IDOK);  // the focus stayed on Help
+    EXPECT_TRUE(dialgate.WaitForExit(10s).has_value()) << "OK did not end dialgate";
+  }
+  if (hidTemplate) ::umount2("/etc/corvane", MNT_DETACH);
 }
 
 // A start from the menu's starter and a start from a shell in a folder with

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "help/attempt_page.h"
 #include "help_page.h"
 #include "install_layout/install_layout.h"
 #include "platform/paths.h"
@@ -80,8 +81,12 @@ std::string ShowPage(const std::string& url) {
   return why + "; the desktop's opener " + kOpener + " did not start either: " + opener;
 }
 
+// After a failed attempt the page opens with what happened and the fix,
+// followed by the matching section of the page asked for.
 PageShown OpenHelpPage(HWND owner, const std::string& helpFile) {
-  const std::string page = FindHelpPage(helpFile);
+  const std::string installed = FindHelpPage(helpFile);
+  const std::string attemptPage = WriteAttemptPage(installed);
+  const std::string page = attemptPage.empty() ? installed : attemptPage;
   if (page.empty()) return PageShown::NoPage;
   const std::string why = ShowPage(FileUrl(page));
   if (why.empty()) return PageShown::Shown;

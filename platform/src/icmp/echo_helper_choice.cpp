@@ -29,20 +29,20 @@ std::string WhyHelperCannotServe(const std::string& helper) {
   return {};
 }
 
+std::string NoEchoSentence(const SocketRefusal& refusal, const std::string& helperProblem) {
+  if (refusal.ForPermission()) {
+    return "ICMP echo unavailable: this user's group may not open ping sockets, the program lacks "
+           "CAP_NET_RAW, and " + helperProblem + " (the package's installation normally grants it); "
+           "or allow the group with `sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"`";
+  }
+  return std::string("ICMP echo unavailable: ping socket: ") + std::strerror(refusal.datagramError) +
+         "; raw socket: " + std::strerror(refusal.rawError);
+}
+
 void ReportNoEcho(const SocketRefusal& refusal, const std::string& helperProblem) {
   static std::atomic<bool> reported{false};
   if (reported.exchange(true)) return;
-  if (refusal.ForPermission()) {
-    std::fprintf(stderr,
-                 "ICMP echo unavailable: this user's group may not open ping sockets, the "
-                 "program lacks CAP_NET_RAW, and %s (the package's installation normally grants "
-                 "it); or allow the group with "
-                 "`sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"`\n",
-                 helperProblem.c_str());
-  } else {
-    std::fprintf(stderr, "ICMP echo unavailable: ping socket: %s; raw socket: %s\n",
-                 std::strerror(refusal.datagramError), std::strerror(refusal.rawError));
-  }
+  std::fprintf(stderr, "%s\n", NoEchoSentence(refusal, helperProblem).c_str());
 }
 
 }  // namespace corvane::platform::icmp

@@ -17,6 +17,9 @@ std::string EchoHelperPath();
 // kernel will not grant to this process's children).
 std::string WhyHelperCannotServe(const std::string& helper);
 
+// Why ICMP echo is unavailable and how to fix it, in one sentence.
+std::string NoEchoSentence(const SocketRefusal& refusal, const std::string& helperProblem);
+
 // Says, once per process, why ICMP echo is unavailable and how to fix it:
 // the socket refusal and, when permission was what was refused, why the
 // helper could not stand in (`helperProblem`).

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <span>
 
+#include "attempt/attempt_record.h"
 #include "icmp/echo_exchange.h"
 #include "icmp/echo_helper_choice.h"
 #include "icmp/echo_helper_client.h"
@@ -47,6 +48,7 @@ HANDLE HelperHandle(const icmp::SocketRefusal& refusal) {
     if (problem.empty()) return icmp::AddHandle(std::make_shared<icmp::IcmpHandleState>(helper));
   }
   icmp::ReportNoEcho(refusal, problem);
+  if (refusal.ForPermission()) attempt::NoteNoEchoPermission(icmp::NoEchoSentence(refusal, problem));
   SetLastError(refusal.ForPermission() ? ERROR_ACCESS_DENIED : ERROR_NOT_ENOUGH_MEMORY);
   return INVALID_HANDLE_VALUE;
 }
@@ -68,6 +70,26 @@ icmp::EchoOutcome ExchangeThroughHelper(const std::string& helper, icmp::EchoReq
   std::fprintf(stderr, "ICMP echo helper %s: %s\n", helper.c_str(), run.failure.c_str());
   outcome.status = IP_GENERAL_FAILURE;
   return outcome;
+}
+
+// Each request's result, for the attempt's record.
+void NoteResult(IPAddr destination, const icmp::EchoOutcome& outcome, DWORD timeoutMs) {
+  switch (outcome.kind) {
+    case icmp::EchoOutcome::Kind::Reply:
+      attempt::NoteProbe(destination, outcome.status == IP_SUCCESS, "answered");
+      return;
+    case icmp::EchoOutcome::Kind::Error:
+      attempt::NoteProbe(destination, false, "an ICMP error came back (IP status " +
+                                                 std::to_string(outcome.status) + ")");
+      return;
+    case icmp::EchoOutcome::Kind::NotSent:
+      attempt::NoteProbe(destination, false,
+                         "not sent (IP status " + std::to_string(outcome.status) + ")");
+      return;
+    case icmp::EchoOutcome::Kind::TimedOut:
+      attempt::NoteProbe(destination, false, "no answer within " + std::to_string(timeoutMs) + " ms");
+      return;
+  }
 }
 
 class LinuxIcmpEcho final : public IcmpEcho {
@@ -108,6 +130,7 @@ class LinuxIcmpEcho final : public IcmpEcho {
 
     const icmp::EchoOutcome outcome = state->socket ? icmp::ExchangeEcho(*state->socket, request)
                                                     : ExchangeThroughHelper(state->helper, request);
+    NoteResult(destination, outcome, timeoutMs);
     switch (outcome.kind) {
       case icmp::EchoOutcome::Kind::Reply:
       case icmp::EchoOutcome::Kind::Error:

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include "attempt/attempt_record.h"
 #include "platform/paths.h"
 #include "profile/file_replace.h"
 #include "profile/profile_text.h"
@@ -90,6 +93,16 @@ bool CannotHold(LPCSTR section, LPCSTR key, LPCSTR value) {
          (value != nullptr && !ProfileCanHoldValue(value));
 }
 
+// A value not had because its file is missing or unreadable: the current
+// attempt's record says which file and why, for Help to tell.
+void NoteUnreadableFile(const std::string& file, int readError) {
+  if (readError != 0) {
+    attempt::NoteSettingsProblem(file, std::strerror(readError));
+  } else if (::access(file.c_str(), F_OK) != 0 && errno == ENOENT) {
+    attempt::NoteSettingsProblem(file, attempt::kMissing);
+  }
+}
+
 class LinuxProfileFiles final : public ProfileFiles {
  public:
   DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
@@ -98,7 +111,8 @@ class LinuxProfileFiles final : public ProfileFiles {
       SetLastError(ERROR_INVALID_PARAMETER);
       return CopyCut(DefaultValue(defaultValue), out, size);
     }
-    auto text = ReadFileIfPresent(ToLinuxPath(path));
+    const std::string file = ToLinuxPath(path);
+    auto text = ReadFileIfPresent(file);
     const std::string contents = text ? *text : std::string();
     if (section == nullptr) {
       SetLastError(ERROR_SUCCESS);
@@ -114,6 +128,7 @@ class LinuxProfileFiles final : public ProfileFiles {
       return CopyCut(*value, out, size);
     }
     SetLastError(text ? ERROR_FILE_NOT_FOUND : LastErrorFor(text.error()));
+    NoteUnreadableFile(file, text.error());
     return CopyCut(DefaultValue(defaultValue), out, size);
   }
 

@@ -1,11 +1,17 @@
 // RasDialA, RasGetConnectStatusA and RasHangUpA on top of the dial-up
 // service's client: the Win32 records in, the service's link status out.
+#include <errno.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
+#include "attempt/attempt_record.h"
 #include "dialup/link_client.h"
+#include "dialup/link_record.h"
 #include "real_services.h"
 #include "win32/ras.h"
 
@@ -24,6 +30,24 @@ HRASCONN ToHandle(corvane::dialup::LinkHandle link) {
 // A field of a caller's record may lack its terminator; read at most its size.
 std::string Field(const char* text, std::size_t size) {
   return std::string(text, strnlen(text, size));
+}
+
+// The link as its connection process last published it, and the sentence
+// that says why its attempt failed, if it did.
+struct Published {
+  attempt::LinkFacts facts;
+  std::string problem;
+};
+
+Published ReadPublished(const std::string& entry) {
+  Published published;
+  const std::string dir = corvane::dialup::DirectoryOfEntry(entry);
+  if (dir.empty()) return published;
+  const auto record = corvane::dialup::ReadRecord(dir, entry);
+  if (!record) return published;
+  published.facts = {record->interface, record->local, record->remote, record->device, record->counters};
+  published.problem = record->problem;
+  return published;
 }
 
 void CopyCut(char* out, std::size_t size, const std::string& text) {
@@ -46,7 +70,10 @@ class RemoteAccessService final : public RemoteAccess {
     if (phonebook) request.phonebook = Field(phonebook, 4096);
     corvane::dialup::LinkHandle link = 0;
     std::string problem;
+    attempt::NoteDialStarted(request.entry);
     DWORD result = client_.Dial(request, &link, &problem);
+    if (result != 0) attempt::NoteDialFailed(result, problem);
+    Remember(link, request.entry);
     // A launcher shows only its own failure dialog; a terminal it was started
     // from gets the reason.
     if (!problem.empty()) std::fprintf(stderr, "corvane: %s\n", problem.c_str());
@@ -63,14 +90,51 @@ class RemoteAccessService final : public RemoteAccess {
     if (DWORD error = client_.Status(ToLink(connection), &link)) return error;
     status->rasconnstate = link.state;
     status->dwError = link.error;
+    NoteOutcome(connection, link);
     CopyCut(status->szDeviceType, sizeof status->szDeviceType, link.deviceType);
     CopyCut(status->szDeviceName, sizeof status->szDeviceName, link.deviceName);
     return 0;
   }
 
-  DWORD HangUp(HRASCONN connection) override { return client_.HangUp(ToLink(connection)); }
+  DWORD HangUp(HRASCONN connection) override {
+    const std::string entry = Forget(ToLink(connection));
+    if (!entry.empty()) attempt::NoteHangUp(program_invocation_short_name, ReadPublished(entry).facts);
+    return client_.HangUp(ToLink(connection));
+  }
 
  private:
+  // The attempt's record learns how the dial ended from the status queries
+  // that see it end: the link's own sentence when it failed, its addresses
+  // and interface once it is up.
+  void NoteOutcome(HRASCONN connection, const corvane::dialup::LinkStatus& link) {
+    const bool failed = link.error != 0 && link.error != PENDING;
+    if (!failed && link.state != RASCS_Connected) return;
+    const std::string entry = EntryOf(ToLink(connection));
+    if (entry.empty()) return;
+    const Published published = ReadPublished(entry);
+    if (failed) attempt::NoteDialFailed(link.error, published.problem);
+    else attempt::NoteConnected(published.facts);
+  }
+
+  void Remember(corvane::dialup::LinkHandle link, const std::string& entry) {
+    if (link == 0) return;
+    std::lock_guard lock(entriesMutex_);
+    entries_[link] = entry;
+  }
+  std::string EntryOf(corvane::dialup::LinkHandle link) {
+    std::lock_guard lock(entriesMutex_);
+    auto found = entries_.find(link);
+    return found == entries_.end() ? std::string() : found->second;
+  }
+  std::string Forget(corvane::dialup::LinkHandle link) {
+    std::lock_guard lock(entriesMutex_);
+    auto found = entries_.find(link);
+    if (found == entries_.end()) return {};
+    std::string entry = std::move(found->second);
+    entries_.erase(found);
+    return entry;
+  }
+
   DWORD WaitForOutcome(corvane::dialup::LinkHandle link) {
     for (;;) {
       corvane::dialup::LinkStatus s;
@@ -81,6 +145,9 @@ class RemoteAccessService final : public RemoteAccess {
   }
 
   corvane::dialup::LinkClient& client_ = corvane::dialup::TheLinkClient();
+  // The entry each live handle dialled, for the attempt's record.
+  std::mutex entriesMutex_;
+  std::map<corvane::dialup::LinkHandle, std::string> entries_;
 };
 
 }  // namespace
