@@ -2,9 +2,10 @@
 // in a terminal (driven through a pseudo-terminal), a real link where the
 // cause needs one (a device or a silent line at the far end of a SLIP line
 // between two network namespaces made here, so those cases need root), and
-// the failure dialog's Help pressed. The registered browser saves the page
-// Help opens; its heading must say what happened on this attempt, and the
-// section after it must be the one for that kind of failure. Where a link
+// the failure dialog's Help pressed. In a terminal Help names the page in a
+// message box that begins with what happened; the page's heading must say
+// the same, and the section after it must be the one for that kind of
+// failure. Where a link
 // was involved, corvane-dial's status line and the attempt's log must agree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "child_output.h"
@@ -43,6 +45,13 @@ constexpr const char* kTab = "\t";
 // Section headings of the connection help page.
 constexpr const char* kDialSection = "The dial fails";
 constexpr const char* kNoAnswerSection = "The link is up but the device did not answer";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -207,12 +216,23 @@ class FailureHelp : public ::testing::Test {
       ADD_FAILURE() << "no failure dialog:\n" << launcher.Screen().Text();
       return {};
     }
-    // Tab takes the focus to Help, Enter presses it.
+    // Tab takes the focus to Help, Enter presses it. Dialogs in a terminal
+    // without a display leave no room for a browser: a message box says
+    // what happened and names the page.
     launcher.Type(kTab);
     launcher.Type("\r");
-    std::string page = WaitForFile(PagePath()).value_or("");
+    if (!launcher.WaitForText("The help is the page")) {
+      ADD_FAILURE() << "Help named no page:\n" << launcher.Screen().Text();
+      return {};
+    }
+    box_ = launcher.Screen().Text();
+    std::smatch named;
+    const std::regex pagePath(R"((/[^\s|]+\.html))");
+    std::string page;
+    if (std::regex_search(box_, named, pagePath)) page = ReadFile(named[1].str());
+    launcher.Type("\r");  // the message box
     launcher.Type(kTab);
-    launcher.Type("\r");  // OK ends the dialog
+    launcher.Type("\r");  // OK ends the failure dialog
     EXPECT_TRUE(launcher.WaitForExit(20s).has_value()) << launcher.Screen().Text();
     return page;
   }
@@ -228,6 +248,7 @@ class FailureHelp : public ::testing::Test {
   std::vector<pid_t> started_;
   int ptyMaster_ = -1;
   std::string plantedLock_;
+  std::string box_;  // the screen with Help's message box
 };
 
 // What one cause must show: the Help page's heading begins with `heading`
@@ -268,6 +289,14 @@ TEST_P(FailureHelpTable, HelpBeginsWithWhatHappenedAndTheMatchingSection) {
   // In the test's XML report (--gtest_output=xml): what Help shows first for each cause.
   RecordProperty("help_first_line", heading);
   EXPECT_TRUE(heading.starts_with(cause.heading)) << heading;
+  // The message box begins with the same words, wrapped to the box.
+  std::string boxWords = box_.substr(0, box_.find("The help is the page"));
+  for (char drop : {'|', '+', '-'}) boxWords.erase(std::remove(boxWords.begin(), boxWords.end(), drop), boxWords.end());
+  std::string squeezed;
+  for (char c : boxWords) if (c != ' ' && c != '\n') squeezed += c;
+  std::string headingSqueezed;
+  for (char c : Heading(page)) if (c != ' ' && c != '-') headingSqueezed += c;
+  EXPECT_NE(squeezed.find(headingSqueezed.substr(0, 40)), std::string::npos) << box_;
   EXPECT_NE(Text(page).find(cause.alsoSaid), std::string::npos) << Text(page);
   EXPECT_EQ(FirstSection(page), cause.section) << page;
 
@@ -306,7 +335,8 @@ const Cause kCauses[] = {
        t.WriteEntry("/dev/ttyUSB93");
        return true;
      },
-     "Dialling the entry \"Device\" failed:", "/dev/serial/by-id", kDialSection, "error 608",
+     "Dialling the entry \"Device\" failed: /dev/ttyUSB93: No such file or directory", "/dev/serial/by-id",
+     kDialSection, "No such file or directory",
      "/dev/ttyUSB93"},
     {"DialogueThatTimesOut", true,
      [](FailureHelp& t, std::vector<std::string>&) {

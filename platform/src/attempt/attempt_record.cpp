@@ -50,10 +50,10 @@ void NoteDialStarted(const std::string& entry) {
 void NoteDialFailed(DWORD error, const std::string& reason) {
   Records& r = TheRecords();
   std::lock_guard lock(r.mutex);
-  // The first word on an attempt is its cause; later queries only repeat it.
-  if (r.current.dialError != 0) return;
-  r.current.dialError = error;
-  r.current.dialReason = reason;
+  // The first error of an attempt is its cause; later queries only repeat
+  // it, though one of them may hold the sentence the first lacked.
+  if (r.current.dialError == 0) r.current.dialError = error;
+  if (r.current.dialReason.empty() && error == r.current.dialError) r.current.dialReason = reason;
 }
 
 void NoteConnected(const LinkFacts& link) {

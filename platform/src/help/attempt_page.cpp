@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "attempt/published_link.h"
 #include "dialup/link_record.h"
 #include "help/help_page.h"
 
@@ -82,12 +83,17 @@ std::string AttemptPageHtml(const attempt::Account& account, const std::string& 
 }
 
 std::string WriteAttemptPage(const std::string& helpPage) {
-  const auto account = attempt::Explain(attempt::Current());
+  const auto account = attempt::Explain(attempt::CurrentWithLinkWords());
   if (!account) return {};
   const std::string dir = corvane::dialup::RuntimeDirectory();
   if (dir.empty()) return {};
   const std::string path = dir + kPageName;
   return WriteWhole(path, AttemptPageHtml(*account, helpPage)) ? path : std::string();
+}
+
+std::string AttemptInBrief() {
+  const auto account = attempt::Explain(attempt::CurrentWithLinkWords());
+  return account ? account->happened + "\n" + account->fix : std::string();
 }
 
 }  // namespace corvane::platform::real

@@ -17,4 +17,8 @@ std::string AttemptPageHtml(const attempt::Account& account, const std::string& 
 // the page cannot be written (Help then shows the page asked for).
 std::string WriteAttemptPage(const std::string& helpPage);
 
+// What happened on the current attempt and what to do, as plain text for a
+// message box; "" when the attempt has nothing to tell.
+std::string AttemptInBrief();
+
 }  // namespace corvane::platform::real

@@ -90,7 +90,10 @@ PageShown OpenHelpPage(HWND owner, const std::string& helpFile) {
   if (page.empty()) return PageShown::NoPage;
   const std::string why = ShowPage(FileUrl(page));
   if (why.empty()) return PageShown::Shown;
-  const std::string text = "The help is the page\n" + page + "\nOpen it in a web browser (" + why + ").";
+  // The page's first words are what the user came for: the box says them too.
+  const std::string brief = attemptPage.empty() ? std::string() : AttemptInBrief() + "\n\n";
+  const std::string text =
+      brief + "The help is the page\n" + page + "\nOpen it in a web browser (" + why + ").";
   NotifyUser(owner, text.c_str(), kCaption);
   return PageShown::NotShown;
 }

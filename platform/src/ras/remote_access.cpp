@@ -10,8 +10,8 @@
 #include <string>
 
 #include "attempt/attempt_record.h"
+#include "attempt/published_link.h"
 #include "dialup/link_client.h"
-#include "dialup/link_record.h"
 #include "real_services.h"
 #include "win32/ras.h"
 
@@ -30,24 +30,6 @@ HRASCONN ToHandle(corvane::dialup::LinkHandle link) {
 // A field of a caller's record may lack its terminator; read at most its size.
 std::string Field(const char* text, std::size_t size) {
   return std::string(text, strnlen(text, size));
-}
-
-// The link as its connection process last published it, and the sentence
-// that says why its attempt failed, if it did.
-struct Published {
-  attempt::LinkFacts facts;
-  std::string problem;
-};
-
-Published ReadPublished(const std::string& entry) {
-  Published published;
-  const std::string dir = corvane::dialup::DirectoryOfEntry(entry);
-  if (dir.empty()) return published;
-  const auto record = corvane::dialup::ReadRecord(dir, entry);
-  if (!record) return published;
-  published.facts = {record->interface, record->local, record->remote, record->device, record->counters};
-  published.problem = record->problem;
-  return published;
 }
 
 void CopyCut(char* out, std::size_t size, const std::string& text) {
@@ -98,7 +80,7 @@ class RemoteAccessService final : public RemoteAccess {
 
   DWORD HangUp(HRASCONN connection) override {
     const std::string entry = Forget(ToLink(connection));
-    if (!entry.empty()) attempt::NoteHangUp(program_invocation_short_name, ReadPublished(entry).facts);
+    if (!entry.empty()) attempt::NoteHangUp(program_invocation_short_name, attempt::ReadPublished(entry).facts);
     return client_.HangUp(ToLink(connection));
   }
 
@@ -111,7 +93,7 @@ class RemoteAccessService final : public RemoteAccess {
     if (!failed && link.state != RASCS_Connected) return;
     const std::string entry = EntryOf(ToLink(connection));
     if (entry.empty()) return;
-    const Published published = ReadPublished(entry);
+    const attempt::Published published = attempt::ReadPublished(entry);
     if (failed) attempt::NoteDialFailed(link.error, published.problem);
     else attempt::NoteConnected(published.facts);
   }
