@@ -198,11 +198,16 @@ TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
   if (geteuid() == 0) records = std::make_unique<corvane::dialup::testbed::PrivateRecordFolder>();
   // The settings every user gets, where this machine has them, are hidden
   // (inside the private mount namespace only).
-  bool hidTemplate = false;
+  struct HiddenTemplate {
+    bool hidden = false;
+    ~HiddenTemplate() {
+      if (hidden) ::umount2("/etc/corvane", MNT_DETACH);
+    }
+  } hiddenTemplate;
   if (std::filesystem::exists("/etc/corvane/current.cfg")) {
     if (!records) GTEST_SKIP() << "this machine's /etc/corvane/current.cfg cannot be hidden without root";
     ASSERT_EQ(::mount("none", "/etc/corvane", "tmpfs", 0, nullptr), 0);
-    hidTemplate = true;
+    hiddenTemplate.hidden = true;
   }
   const std::string saver = home_.Write("save-page", "#!/bin/sh\ncp \"${1#file://}\" \"$0.part\" && mv \"$0.part\" \"" +
                                                          home_.File("page.html") + "\"\n");
@@ -254,7 +259,6 @@ TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
     ClickControl(*dialog, failed, IDOK);  // the focus stayed on Help
     EXPECT_TRUE(dialgate.WaitForExit(10s).has_value()) << "OK did not end dialgate";
   }
-  if (hidTemplate) ::umount2("/etc/corvane", MNT_DETACH);
 }
 
 // A start from the menu's starter and a start from a shell in a folder with
