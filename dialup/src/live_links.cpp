@@ -20,6 +20,18 @@ constexpr const char* kConnectionComm = "corvane-link";
 
 bool MayReadRecordsOf(uid_t uid) { return getuid() == 0 || getuid() == uid; }
 
+// The short name is the name it was started by, which a link to any program
+// can give; where the caller may read the program file itself (root always),
+// that must be a connection program too, even one a removal has deleted.
+bool RunsConnectionProgram(pid_t pid) {
+  char target[4096];
+  ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+  if (n <= 0) return true;  // not the caller's to see: the kernel's other facts decide
+  std::string path(target, static_cast<std::size_t>(n));
+  if (path.ends_with(" (deleted)")) path.resize(path.size() - 10);
+  return path.substr(path.rfind('/') + 1) == kConnectionComm;
+}
+
 // The record of `pid`'s link in one of its user's own folders: it must name
 // the process, which must hold the entry's lock and still be dialling or up.
 bool FindRecord(LiveLink& link, const std::string& entry) {
@@ -71,7 +83,8 @@ std::vector<LiveLink> FindLiveLinks() {
   std::vector<LiveLink> links;
   for (pid_t pid : ProcessIds()) {
     auto facts = ReadProcessFacts(pid);
-    if (!facts || facts->comm != kConnectionComm || facts->argv.size() < 2) continue;
+    if (!facts || facts->comm != kConnectionComm || facts->argv.size() < 2 || !RunsConnectionProgram(pid))
+      continue;
     LiveLink link;
     link.pid = pid;
     link.uid = facts->realUid;
