@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "dialup/printable_text.h"
 #include "dialup/process_facts.h"
 #include "dialup/ras_text.h"
 #include "dialup/uucp_lock.h"
@@ -101,6 +102,10 @@ std::vector<LiveLink> FindLiveLinks() {
     } else {
       link.device = LockedLine(pid, link.uid);
     }
+    // A process's arguments and a record in its user's folder are that
+    // user's words: shown to root or to another user, never as control bytes.
+    link.entry = PrintableText(link.entry);
+    link.device = PrintableText(link.device);
     links.push_back(std::move(link));
   }
   std::sort(links.begin(), links.end(), [](const LiveLink& a, const LiveLink& b) {
@@ -121,7 +126,7 @@ std::string DescribeLiveLink(const LiveLink& link) {
   if (r.state == RASCS_Connected) text += " on " + r.interface + " " + r.local + " -> " + r.remote;
   text += ", " + r.deviceType + " " + r.device + ", " + who;
   if (r.counters) text += "; " + CountersSummary(*r.counters);
-  return text;
+  return PrintableText(text);
 }
 
 }  // namespace corvane::dialup
