@@ -1,5 +1,6 @@
 #include "framework/cstring.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/resources.h"

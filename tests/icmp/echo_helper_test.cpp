@@ -4,6 +4,7 @@
 // themselves are checked by the EchoNetwork and ForgedReplies tests.
 #include <sys/syscall.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
