@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The whole journey in one command, on a fresh Debian 12 machine as root:
+# The whole journey in one command, on a fresh Debian 12 or 13 machine as root:
 # installs what is missing, builds, and runs dialgate against a simulated
 # device at the far end of a SLIP line. Press OK in the launcher, watch the
 # waiting window, and the device's home page opens in a browser: the

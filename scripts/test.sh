@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# One command: sets up a fresh Debian 12 machine (as root), builds everything
-# and runs every test. BUILD_DIR chooses the build folder (default: build/).
+# One command: sets up a fresh Debian 12 or 13 machine (as root), builds
+# everything and runs every test. BUILD_DIR chooses the build folder (default: build/).
 # Then a second build with clang in $BUILD_DIR/sanitize runs the unit and
 # sequence tests under the address and undefined-behaviour sanitizers, and
 # each libFuzzer target for a few seconds (CORVANE_FUZZ_SECONDS, default 4).
 # The same sources are built as Windows programs (MinGW-w64) in
 # WINDOWS_BUILD_DIR (default: build-windows/): their journeys under Wine run
-# with the Linux tests, their own tests under Wine last.
+# with the Linux tests, their own tests under Wine. Last, the other
+# supported Debian release (13 from 12, 12 from 13) builds the tree in a
+# fresh root of its own, runs the unit and sequence tests and makes its own
+# package (scripts/test-other-release.sh), which is left in BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -36,3 +39,6 @@ ctest --test-dir "$sanitize" --output-on-failure --timeout 600
 
 # The Windows build's own tests, under Wine.
 ctest --test-dir "$windows_build" --output-on-failure --timeout 600
+
+# The other Debian release, in a fresh root of its own.
+"$root/scripts/test-other-release.sh" "$build"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Makes ROOT a machine of its own and runs COMMAND there. Run as the first
+# process of fresh mount, process and network namespaces (unshare --mount
+# --pid --net --fork --propagation private): mounts what a booted system has
+# (proc, sys, a /dev with fresh pseudo-terminals, /run, /tmp), the source
+# tree read-only on /src and the compiler cache on /ccache, then makes ROOT
+# the top of the mount tree with pivot_root and unmounts the host's tree,
+# so nothing of the host is reachable by path and /proc/self/exe shows
+# paths inside ROOT.
+#
+#   enter.sh ROOT SOURCE CCACHE COMMAND [ARGS...]
+set -euo pipefail
+root=$1
+source=$2
+ccache=$3
+shift 3
+
+# Nothing of the host's stays open in the machine (a test runner's log, say).
+for fd in /proc/$$/fd/*; do
+  fd=${fd##*/}
+  ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
+done
+
+# The network namespace is new: only loopback, for the tests that talk to
+# themselves.
+ip link set lo up
+
+mount --bind "$root" "$root"
+mount -t proc proc "$root/proc"
+mount -t sysfs sysfs "$root/sys"
+mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
+for node in null zero full random urandom tty; do
+  touch "$root/dev/$node"
+  mount --bind "/dev/$node" "$root/dev/$node"
+done
+mkdir "$root/dev/pts" "$root/dev/shm"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
+ln -s pts/ptmx "$root/dev/ptmx"
+mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+ln -s /proc/self/fd "$root/dev/fd"
+ln -s /proc/self/fd/0 "$root/dev/stdin"
+ln -s /proc/self/fd/1 "$root/dev/stdout"
+ln -s /proc/self/fd/2 "$root/dev/stderr"
+mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
+mkdir -m 1777 "$root/run/lock"
+mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
+
+mkdir -p "$root/src" "$root/ccache"
+mount --bind -o ro "$source" "$root/src"
+mount --bind "$ccache" "$root/ccache"
+
+cd "$root"
+mkdir .old-root
+pivot_root . .old-root
+# From here on every path is the new root's.
+umount -l /.old-root
+rmdir /.old-root
+cd /
+exec env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 CI="${CI:-}" TERM=dumb "$@"
