@@ -2,6 +2,7 @@
 // or without (datagram socket). Properties: the checksum equals a reference
 // of RFC 1071; only messages whose checksum is right are read; what is read
 // lies inside the packet; and an echo request we build reads back as built.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -1,6 +1,7 @@
 // The SLIP decoder (RFC 1055) on whatever a line delivers. Properties: no
 // frame is longer than the limit; every decoded frame, framed again, decodes
 // to itself; and the input taken as one packet survives framing and decoding.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
