@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "framework/fltk_window_system.h"
-#include "gui_session.h"
 #include "program_run.h"
+#include "program_test.h"
 #include "launcher/resource_ids.h"
 #include "launcher/resources.h"
 #include "private_records.h"
@@ -31,10 +31,6 @@ constexpr const char* kBrowserHive =
     "[HKEY_CLASSES_ROOT\\.html]\r\n@=\"htmlfile\"\r\n\r\n"
     "[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"/bin/true \\\"%1\\\"\"\r\n";
 
-struct Rect {
-  int x, y, width, height;
-};
-
 // Pixels of one rectangle of a capture, row by row.
 std::vector<std::uint32_t> Pixels(const Capture& capture, const Rect& r) {
   std::vector<std::uint32_t> pixels;
@@ -43,48 +39,8 @@ std::vector<std::uint32_t> Pixels(const Capture& capture, const Rect& r) {
   return pixels;
 }
 
-class ProgramJourneyTest : public GuiTest {
+class ProgramJourneyTest : public ProgramTest {
  protected:
-  std::map<std::string, std::string> Environment() const {
-    return {{"DISPLAY", Gui().server.DisplayName()},
-            {"HOME", home_.Path()},
-            {"XDG_CONFIG_HOME", home_.File("config")},
-            {"XDG_DATA_HOME", home_.File("data")},
-            {"LANG", "en_US.UTF-8"},
-            {"LC_ALL", ""},
-            {"LC_MESSAGES", ""}};
-  }
-  std::filesystem::path WorkFolder() const { return home_.File("work"); }
-
-  // Waits until a window of ours with this title has the keyboard, as a
-  // person waits for it, and puts the pointer on it.
-  std::optional<Window> WaitForWindow(const std::string& title) {
-    PumpUntil([&] { return User().FocusedWindow(title).has_value(); }, 10s);
-    auto window = User().FindWindow(title);
-    if (window) {
-      const WindowBox box = User().Box(*window);
-      User().MovePointer(box.x + box.width / 2, box.y + 2);
-    }
-    return window;
-  }
-  bool WaitUntilGone(const std::string& title) {
-    return PumpUntil([&] { return !User().FindWindow(title); }, 10s);
-  }
-
-  // A control's rectangle in window pixels, converted as the windows convert it.
-  static Rect ControlRect(const res::DialogTemplate& dialog, int controlId) {
-    const res::ControlTemplate* control = dialog.FindControl(controlId);
-    if (!control) throw std::runtime_error("no control " + std::to_string(controlId));
-    const ui::BaseUnits u = ui::FltkDialogBaseUnits(dialog.pointSize);
-    return {u.ToPixelsX(control->x), u.ToPixelsY(control->y), u.ToPixelsX(control->cx),
-            u.ToPixelsY(control->cy)};
-  }
-  void ClickControl(Window window, const res::DialogTemplate& dialog, int controlId) {
-    const WindowBox box = User().Box(window);
-    const Rect r = ControlRect(dialog, controlId);
-    User().Click(box.x + r.x + r.width / 2, box.y + r.y + r.height / 2);
-  }
-
   // How our own FLTK windows draw the main window's URL line holding `url`:
   // the same code and fonts on the same server draw what dialgate draws.
   std::vector<std::uint32_t> UrlLineShowing(const std::string& url) {
@@ -112,8 +68,6 @@ class ProgramJourneyTest : public GuiTest {
                                    "#!/bin/sh\necho \"$PWD\" > setup-started\n");
     std::filesystem::permissions(setup, std::filesystem::perms::owner_all);
   }
-
-  corvane::testing::TempDir home_;
 };
 
 TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShowsIt) {
@@ -190,8 +144,8 @@ TEST_F(ProgramJourneyTest, DialgateStoresTheUrlTypedInTheDeviceUrlDialogAndShows
 
 // The failure dialog's Help after a dial that failed, in the real windows:
 // the page it opens begins with this attempt's cause, and its first section
-// is the one about failed dials. (Every cause, links included, is met in the
-// terminal by the end-to-end failure help test; these need no link.)
+// is the one about failed dials. (These need no link; the causes that need
+// one are the window failure help test's.)
 TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
   // Root's link records and this page go to /run/corvane: the test's own.
   std::unique_ptr<corvane::dialup::testbed::PrivateRecordFolder> records;
@@ -209,16 +163,10 @@ TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
     ASSERT_EQ(::mount("none", "/etc/corvane", "tmpfs", 0, nullptr), 0);
     hiddenTemplate.hidden = true;
   }
-  const std::string saver = home_.Write("save-page", "#!/bin/sh\ncp \"${1#file://}\" \"$0.part\" && mv \"$0.part\" \"" +
-                                                         home_.File("page.html") + "\"\n");
-  std::filesystem::permissions(saver, std::filesystem::perms::owner_all);
-  home_.Write("config/corvane/registry.reg",
-              "REGEDIT4\r\n\r\n[HKEY_CLASSES_ROOT\\.html]\r\n@=\"htmlfile\"\r\n\r\n"
-              "[HKEY_CLASSES_ROOT\\htmlfile\\shell\\open\\command]\r\n@=\"\\\"" + saver + "\\\" \\\"%1\\\"\"\r\n");
+  const std::string savedPage = SavingBrowser();
   home_.Write("config/corvane/phonebook.ini", "[Device]\ndevice=/dev/ttyUSB93\nlocal=10.213.11.1\nremote=10.213.11.2\n");
   const res::DialogTemplate& mainTemplate = *LauncherResources().FindDialog(IDD_LAUNCHER_DIALOG);
   const res::DialogTemplate& failed = *LauncherResources().FindDialog(IDD_CONNECT_FAILED);
-  const int failedWidth = ui::FltkDialogBaseUnits(failed.pointSize).ToPixelsX(failed.cx);
   std::filesystem::create_directories(WorkFolder());
 
   const struct {
@@ -236,18 +184,14 @@ TEST_F(ProgramJourneyTest, DialgateHelpAfterAFailedDialSaysWhyFirst) {
   for (const auto& c : causes) {
     SCOPED_TRACE(c.cause);
     std::filesystem::remove(home_.File("data/corvane/current.cfg"));
-    std::filesystem::remove(home_.File("page.html"));
+    std::filesystem::remove(savedPage);
     if (!c.settings.empty()) home_.Write("data/corvane/current.cfg", c.settings);
 
     ProgramRun dialgate(DIALGATE_PROGRAM, WorkFolder(), Environment());
     ASSERT_TRUE(WaitForWindow(mainTemplate.caption)) << "dialgate's main window did not appear";
     User().Key(XK_Return);
-    std::optional<Window> dialog;
-    PumpUntil([&] {
-      dialog = User().FocusedWindow(failed.caption);
-      return dialog && User().Box(*dialog).width == failedWidth;
-    }, 30s);
-    ASSERT_TRUE(dialog && User().Box(*dialog).width == failedWidth) << "no failure dialog";
+    const auto dialog = WaitForFailureDialog(30s);
+    ASSERT_TRUE(dialog) << "no failure dialog";
     ClickControl(*dialog, failed, IDC_HELP_BUTTON);
     ASSERT_TRUE(PumpUntil([&] { return !home_.Read("page.html").empty(); }, 10s)) << "Help opened no page";
     const std::string page = home_.Read("page.html");
