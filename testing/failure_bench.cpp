@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "child_output.h"
 
