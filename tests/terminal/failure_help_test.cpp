@@ -9,10 +9,10 @@
 // attempt's log must agree. The causes and their words are the failure
 // bench's, which the window test shares.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
