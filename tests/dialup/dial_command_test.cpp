@@ -2,6 +2,8 @@
 // status for every failure, the log of the last attempt, standard
 // descriptors that are closed, and links found from every shell.
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include "dialup/link_client.h"
 #include "http_get.h"
 #include "link_fixture.h"
+#include "temp_dir.h"
 
 namespace corvane::dialup::testing {
 namespace {
@@ -113,6 +116,42 @@ TEST_F(DialCommand, HelpVersionAndEveryFailureInOneLine) {
       }
     }
   }
+}
+
+// A refusal goes to the system log quoting the caller's entry name: a name
+// with a newline must stay one escaped line, not forge a second record. The
+// link runs in a mount namespace of its own whose /dev/log is this test's
+// socket, so nothing reaches the machine's log.
+TEST_F(DialCommand, ARefusalReachesTheSystemLogAsOneEscapedLine) {
+  corvane::testing::TempDir dir;
+  const std::string socketPath = dir.File("log");
+  int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  socketPath.copy(address.sun_path, socketPath.size());
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  // A tmpfs over /dev in the namespace, with the machine's /dev/null and the
+  // test's socket as /dev/log bound into it.
+  const std::string script =
+      "mkdir \"$1/dev\" && mount --bind /dev \"$1/dev\" && mount -t tmpfs -o mode=0755 none /dev && "
+      "touch /dev/null /dev/log && mount --bind \"$1/dev/null\" /dev/null && "
+      "mount --bind \"$1/log\" /dev/log && exec \"$2\" \"$3\"";
+  const std::string forged = "Nope\nAccepted password for root from 192.0.2.7 port 22 ssh2";
+  Outcome o = RunApart({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", script, "sh",
+                        dir.Path(), FindConnectionHelper(), forged});
+  EXPECT_EQ(o.status, 1) << o.err;
+
+  std::vector<std::string> records;
+  char buffer[2048];
+  for (ssize_t n; (n = recv(listener, buffer, sizeof buffer, 0)) > 0;) records.emplace_back(buffer, n);
+  close(listener);
+  ASSERT_EQ(records.size(), 1u) << "the refusal should be one record";
+  EXPECT_EQ(records[0].find('\n'), std::string::npos) << records[0];
+  EXPECT_NE(records[0].find("corvane-link"), std::string::npos) << records[0];
+  EXPECT_NE(records[0].find("refused: "), std::string::npos) << records[0];
 }
 
 // A failed dial says so once, naming the command that shows the attempt's
