@@ -233,7 +233,6 @@ void FltkDialog::SetControlText(int controlId, const std::string& text) {
 void FltkDialog::LimitText(int controlId, int maxChars) {
   auto* input = dynamic_cast<Fl_Input*>(Control(controlId));
   if (!input) return;
-  if (maxChars <= 0) maxChars = 0x7FFFFFFE;  // 0 lifts the limit, as EM_LIMITTEXT does
   input->maximum_size(maxChars);
   const std::string current = input->value();
   if (current.size() > static_cast<std::size_t>(maxChars)) input->value(current.substr(0, maxChars).c_str());
