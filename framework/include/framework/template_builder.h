@@ -47,8 +47,8 @@ struct ModalDialogSpec {
   bool closeBox = true;      // WS_SYSMENU
   int cx = 0;
   int cy = 0;
-  std::string caption;
-  std::vector<ControlTemplate> controls;
+  std::string caption{};
+  std::vector<ControlTemplate> controls{};
 };
 
 DialogTemplate ModalDialog(ModalDialogSpec spec);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "message_box.h"
-#include "terminal_dialog.h"
-#include "terminal_session.h"
+#include "dialog_window.h"
+#include "session.h"
 #include "text_wrap.h"
 #include "win32/user.h"
 

@@ -7,7 +7,7 @@
 
 #include "dialog_template_image.h"
 #include "framework/message_box.h"
-#include "win32_dialog.h"
+#include "dialog_window.h"
 
 namespace corvane::ui {
 namespace {
