@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "controls.h"
-#include "window_on_screen.h"
 #include "win32/user.h"
+#include "window_on_screen.h"
 
 namespace corvane::ui::fltkws {
 namespace {

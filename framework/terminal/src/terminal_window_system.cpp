@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "message_box.h"
 #include "dialog_window.h"
+#include "message_box.h"
 #include "session.h"
 #include "text_wrap.h"
 #include "win32/user.h"
