@@ -101,12 +101,6 @@ std::string OneLine(const std::string& value) {
 
 }  // namespace
 
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 std::string LogTimestamp() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -116,11 +110,6 @@ std::string LogTimestamp() {
   std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
   return text;
-}
-
-int MillisecondsUntil(std::int64_t deadlineNs) {
-  std::int64_t left = (deadlineNs - MonotonicNs() + 999999) / 1000000;
-  return left <= 0 ? 0 : static_cast<int>(left);
 }
 
 std::string SerializeRecord(const LinkRecord& r) {
