@@ -26,6 +26,7 @@
 #include "dialup/event_wait.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/packet_pump.h"
 #include "dialup/tun_interface.h"
 #include "greeting_line.h"

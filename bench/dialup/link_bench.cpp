@@ -32,6 +32,7 @@
 #include "dialup/ipv4_packet.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/packet_pump.h"
 #include "dialup/phonebook.h"
 #include "dialup/serial_line.h"

@@ -20,6 +20,7 @@
 #include "dialup/ipv4_packet.h"
 #include "dialup/link_record.h"
 #include "dialup/modem.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/packet_pump.h"
 #include "dialup/ras_text.h"
 #include "dialup/readiness_word.h"

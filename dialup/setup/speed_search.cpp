@@ -7,7 +7,7 @@
 
 #include "dialup/event_wait.h"
 #include "dialup/line_io.h"
-#include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/packet_pump.h"
 #include "dialup/phonebook.h"
 #include "dialup/serial_line.h"

@@ -8,6 +8,7 @@
 #include "dialup/expect_matcher.h"
 #include "dialup/line_io.h"
 #include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/printable_text.h"
 #include "win32/ras.h"
 

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "dialup/descriptor_wait.h"
 #include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/record_folder_watch.h"
 
 namespace corvane::dialup {
@@ -21,14 +23,10 @@ int SendThroughPidfd(int pidfd, int sig) {
   return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
 }
 
-// Waits for `fd` to become readable, through interruptions; false on time-out.
+// Waits for `fd` to become readable; false on time-out.
 bool PollReadable(int fd, std::int64_t deadlineNs) {
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    int n = poll(&p, 1, MillisecondsUntil(deadlineNs));
-    if (n > 0) return true;
-    if (n == 0 || errno != EINTR) return false;
-  }
+  pollfd p{fd, POLLIN, 0};
+  return PollUntil({&p, 1}, deadlineNs) > 0;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "dialup/link_record.h"
+#include "dialup/descriptor_wait.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/process_facts.h"
 
 namespace corvane::dialup {
@@ -26,15 +27,9 @@ int OpenStopSignals() {
 
 WaitResult WaitReadable(int fd, int stopFd, std::int64_t deadlineNs) {
   for (;;) {
-    int timeoutMs = -1;
-    if (deadlineNs != 0) {
-      std::int64_t left = deadlineNs - MonotonicNs();
-      if (left <= 0) return WaitResult::TimedOut;
-      timeoutMs = static_cast<int>((left + 999999) / 1000000);
-    }
+    if (deadlineNs != 0 && MonotonicNs() >= deadlineNs) return WaitResult::TimedOut;
     pollfd fds[2] = {{stopFd, POLLIN, 0}, {fd, POLLIN, 0}};
-    int n = poll(fds, 2, timeoutMs);
-    if (n < 0 && errno == EINTR) continue;
+    int n = PollUntil(fds, deadlineNs != 0 ? deadlineNs : kNoDeadline);
     if (n < 0) return WaitResult::Failed;
     if (fds[0].revents & POLLIN) return WaitResult::Stopped;
     if (fds[1].revents & POLLIN) return WaitResult::Ready;

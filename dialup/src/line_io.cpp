@@ -5,8 +5,9 @@
 
 #include <cerrno>
 
+#include "dialup/descriptor_wait.h"
 #include "dialup/event_wait.h"
-#include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "win32/ras.h"
 
 namespace corvane::dialup {
@@ -22,11 +23,10 @@ DWORD SendToLine(int lineFd, int stopFd, const std::string& bytes, std::int64_t 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return ERROR_PORT_DISCONNECTED;
     if (StopRequested(stopFd)) return ERROR_USER_DISCONNECTION;
-    std::int64_t left = deadlineNs - MonotonicNs();
-    if (left <= 0) return ERROR_NO_ANSWER;
+    if (MonotonicNs() >= deadlineNs) return ERROR_NO_ANSWER;
     // The line's output queue is full (flow control held it): wait for room.
     pollfd p[2] = {{lineFd, POLLOUT, 0}, {stopFd, POLLIN, 0}};
-    poll(p, 2, static_cast<int>(left / 1000000) + 1);
+    PollUntil(p, deadlineNs);
   }
   return 0;
 }

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "dialup/connection_exit.h"
+#include "dialup/descriptor_wait.h"
 #include "dialup/interrupt_hangup.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/phonebook.h"
 #include "dialup/printable_text.h"
 #include "dialup/ras_text.h"
@@ -164,8 +166,7 @@ bool LinkAttachment::WaitForChange(int maxWaitMs) const {
   // Without a watch (inotify refused one) this waits the whole time unless
   // the handle is hung up: the caller asked to wait that long at most.
   pollfd fds[2] = {{wake, POLLIN, 0}, {watch, POLLIN, 0}};
-  while (poll(fds, 2, maxWaitMs) < 0 && errno == EINTR) {
-  }
+  PollUntil(fds, maxWaitMs < 0 ? kNoDeadline : MonotonicNs() + std::int64_t{maxWaitMs} * 1000000);
   return fds[0].revents != 0;
 }
 
@@ -260,9 +261,7 @@ std::string ReadReadinessLine(int fd) {
   std::int64_t deadline = MonotonicNs() + std::int64_t{kReadinessTimeoutMs} * 1000000;
   while (reply.find('\n') == std::string::npos && reply.size() <= kMaxReadinessLine) {
     pollfd p{fd, POLLIN, 0};
-    int ready = poll(&p, 1, MillisecondsUntil(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (PollUntil({&p, 1}, deadline) <= 0) break;
     char buffer[512];
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;

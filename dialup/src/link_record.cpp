@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,12 +101,6 @@ std::string OneLine(const std::string& value) {
 
 }  // namespace
 
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 std::string LogTimestamp() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -117,11 +110,6 @@ std::string LogTimestamp() {
   std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
   return text;
-}
-
-int MillisecondsUntil(std::int64_t deadlineNs) {
-  std::int64_t left = (deadlineNs - MonotonicNs() + 999999) / 1000000;
-  return left <= 0 ? 0 : static_cast<int>(left);
 }
 
 std::string SerializeRecord(const LinkRecord& r) {
@@ -262,12 +250,6 @@ std::vector<LinkRecord> ReadAllRecords(const std::string& dir) {
 // The lock is an open-file-description lock: a reader asks about it with
 // F_OFD_GETLK and never takes it, so a status query can never make a
 // starting connection process think the entry is taken.
-//
-// Connection processes of earlier versions held a flock on the same file
-// instead, and one may still run after an upgrade: the holder also takes the
-// flock (for readers of those versions), and a reader that finds no OFD lock
-// asks the flock too, with a shared lock held for an instant. A starting
-// process ignores a flock it cannot have at once: only the OFD lock decides.
 namespace {
 
 struct flock WholeFileWriteLock() {
@@ -277,28 +259,17 @@ struct flock WholeFileWriteLock() {
   return lock;  // l_start 0, l_len 0: the whole file
 }
 
-bool HeldByEarlierVersion(int fd) {
-  if (flock(fd, LOCK_SH | LOCK_NB) == 0) return false;  // released with the descriptor
-  return errno == EWOULDBLOCK;
-}
-
 }  // namespace
 
 int HoldEntryLock(const std::string& dir, const std::string& entryName) {
   int fd = open(LockPath(dir, entryName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return -errno;
   struct flock lock = WholeFileWriteLock();
-  bool ours = fcntl(fd, F_OFD_SETLK, &lock) == 0;
-  if (ours && HeldByEarlierVersion(fd)) {
-    errno = EAGAIN;
-    ours = false;
-  }
-  if (!ours) {
+  if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     int error = errno == EACCES ? EAGAIN : errno;  // both mean "held by another"
     close(fd);
     return -error;
   }
-  (void)flock(fd, LOCK_EX | LOCK_NB);
   return fd;
 }
 
@@ -307,7 +278,6 @@ bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName
   if (fd < 0) return false;
   struct flock lock = WholeFileWriteLock();
   bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  if (!held) held = HeldByEarlierVersion(fd);
   close(fd);
   return held;
 }

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "dialup/descriptor_wait.h"
 #include "dialup/first_frame_recovery.h"
-#include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/slip_codec.h"
 
 namespace corvane::dialup {
@@ -63,16 +64,16 @@ class Pump {
     return true;
   }
 
-  // Both deadlines the loop waits for besides its descriptors, as a poll()
-  // timeout: -1 while neither is pending.
-  int Timeout() const {
-    std::int64_t due = -1;
+  // The nearer of both deadlines the loop waits for besides its
+  // descriptors: kNoDeadline while neither is pending.
+  std::int64_t Deadline() const {
+    std::int64_t due = kNoDeadline;
     if (changed_ && settings_.report) due = reportedNs_ + std::int64_t{settings_.reportIntervalMs} * 1000000;
     if (unframedSinceNs_ && !hinted_) {
       std::int64_t hint = unframedSinceNs_ + std::int64_t{settings_.noFrameHintMs} * 1000000;
-      due = due < 0 ? hint : std::min(due, hint);
+      due = due == kNoDeadline ? hint : std::min(due, hint);
     }
-    return due < 0 ? -1 : MillisecondsUntil(due);
+    return due;
   }
 
   // Reports and hints that are due now.
@@ -244,18 +245,15 @@ class Pump {
   bool hinted_ = false;
 };
 
-// The loop proper: descriptors, and the pump's own deadlines as the timeout.
+// The loop proper: descriptors, and the pump's own deadlines.
 PumpEnd RunUntilEnd(Pump& pump, int lineFd, int tunFd, int stopFd) {
   PumpEnd end = PumpEnd::Stopped;
   for (;;) {
     pollfd fds[3] = {{stopFd, POLLIN, 0},
                      {lineFd, static_cast<short>(POLLIN | (pump.QueueEmpty() ? 0 : POLLOUT)), 0},
                      {tunFd, static_cast<short>(pump.QueueFull() ? 0 : POLLIN), 0}};
-    int ready = poll(fds, 3, pump.Timeout());
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return PumpEnd::LineError;
-    }
+    int ready = PollUntil(fds, pump.Deadline());
+    if (ready < 0) return PumpEnd::LineError;
     pump.Tick();
     if (ready == 0) continue;
     if (fds[0].revents) return PumpEnd::Stopped;

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dialup/descriptor_wait.h"
 #include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 
 namespace corvane::dialup {
 namespace {
@@ -39,13 +41,12 @@ bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<
     // Events that came before this look are answered by it.
     DrainWatch(watch);
     if (done()) return true;
-    const int left = MillisecondsUntil(deadlineNs);
-    if (left == 0) return false;
+    if (MillisecondsUntil(deadlineNs) == 0) return false;
     if (watch >= 0) {
       pollfd p{watch, POLLIN, 0};
-      if (poll(&p, 1, left) < 0 && errno != EINTR) return done();
+      if (PollUntil({&p, 1}, deadlineNs) < 0) return done();
     } else {
-      poll(nullptr, 0, std::min(left, kNoWatchIntervalMs));
+      PollUntil({}, std::min(deadlineNs, MonotonicNs() + std::int64_t{kNoWatchIntervalMs} * 1000000));
     }
   }
 }

@@ -56,7 +56,8 @@ LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lP
   if (!native_) return 0;
   if (message == EM_LIMITTEXT) {
     // Zero means "as much as the control can hold".
-    native_->LimitText(nID, wParam ? static_cast<int>(wParam) : 0x7FFFFFFE);
+    const bool limited = wParam > 0 && wParam < static_cast<WPARAM>(corvane::ui::kNoEditLimit);
+    native_->LimitText(nID, limited ? static_cast<int>(wParam) : corvane::ui::kNoEditLimit);
   }
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "launcher/ip_address.h"
 #include "launcher/resource_ids.h"
 #include "launcher/settings.h"
+#include "shared/string_message.h"
 
 namespace {
 // Every buffer the URL passes through holds 255 characters.
@@ -31,11 +32,7 @@ BOOL CDeviceUrlDlg::OnInitDialog() {
 }
 
 void CDeviceUrlDlg::RefuseEntry() {
-  CString text;
-  CString caption;
-  text.LoadString(IDS_INVALID_URL);
-  caption.LoadString(IDS_CAPTION);
-  MessageBox(text, caption, MB_OK);
+  ShowStringMessage(this, IDS_INVALID_URL, IDS_CAPTION, MB_OK);
 }
 
 void CDeviceUrlDlg::OnOK() {

@@ -4,6 +4,7 @@
 
 #include "launcher/connect_failed_dlg.h"
 #include "launcher/resource_ids.h"
+#include "shared/string_message.h"
 
 CDialStage::CDialStage() = default;
 CDialStage::~CDialStage() = default;
@@ -24,11 +25,7 @@ DialOutcome CDialStage::DialAndWait(const char* connectionName) {
 
   m_status.dwSize = sizeof m_status;
   if (!StatusQuery()) {
-    CString text;
-    CString caption;
-    text.LoadString(IDS_CONNECTION_IN_USE);
-    caption.LoadString(IDS_CAPTION);
-    MessageBoxA(nullptr, text, caption, MB_OK);
+    ShowStringMessage(nullptr, IDS_CONNECTION_IN_USE, IDS_CAPTION, MB_OK);
     return DialOutcome::Rejected;
   }
 

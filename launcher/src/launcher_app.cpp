@@ -37,11 +37,13 @@ BOOL CLauncherApp::InitInstance() {
   CDialStage dialStage;
   if (dialStage.DialAndWait(ReadSetting("connName")) != DialOutcome::Connected) return FALSE;
 
-  // All three probes are sent, one after the other; one answer is enough.
+  // Every probe is sent, one after the other; one answer is enough.
   CString deviceAddress = ReadSetting("DevIP");
-  int answered[kProbes];
-  for (int& result : answered) result = PingDevice(deviceAddress);
-  if (!answered[0] && !answered[1] && !answered[2]) {
+  int answers = 0;
+  for (int probe = 0; probe < kProbes; ++probe) {
+    if (PingDevice(deviceAddress)) ++answers;
+  }
+  if (answers == 0) {
     dialStage.ReportUnreachable();
     return FALSE;
   }

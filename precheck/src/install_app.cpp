@@ -8,6 +8,7 @@
 #include "precheck/no_slip_dlg.h"
 #include "precheck/resource_ids.h"
 #include "shared/browser_lookup.h"
+#include "shared/string_message.h"
 
 namespace {
 
@@ -22,13 +23,7 @@ const char* const kSlipKey =
 const char* const kSetupCommand = ".\\install\\disk1\\Setup.exe";
 
 // A message box with no owner, string `textId` and the caption string.
-int ShowMessage(UINT textId, UINT type) {
-  CString text;
-  CString caption;
-  text.LoadString(textId);
-  caption.LoadString(IDS_CAPTION);
-  return MessageBoxA(nullptr, text, caption, type);
-}
+int ShowMessage(UINT textId, UINT type) { return ShowStringMessage(nullptr, textId, IDS_CAPTION, type); }
 
 // Reads a string value of HKEY_LOCAL_MACHINE\<key> into `text`. Results:
 // the key did not open, the value could not be read, or it was read.

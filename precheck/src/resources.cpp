@@ -1,62 +1,74 @@
 // The pre-checker's resource script, as data.
 #include "precheck/resources.h"
 
+#include "framework/template_builder.h"
 #include "precheck/resource_ids.h"
 #include "shared/logo_pictures.h"
 #include "win32/user.h"
 
 namespace {
-using corvane::res::ControlKind;
 using corvane::res::ControlTemplate;
+using corvane::res::DefaultPushButton;
 using corvane::res::DialogTemplate;
+using corvane::res::ModalDialog;
+using corvane::res::PushButton;
+using corvane::res::Text;
 
 constexpr WORD kEnglishUS = 1033;
 constexpr WORD kEnglishUK = 2057;
-constexpr DWORD kDefaultButton = 0x50010001;
-constexpr DWORD kButton = 0x50010000;
-constexpr DWORD kText = 0x50020000;
-constexpr DWORD kCentredText = 0x50020001;
-constexpr DWORD kPicture = 0x5000000E;
 
-ControlTemplate Text(const char* text, int x, int y, int cx, int cy) {
-  return {IDC_STATIC, ControlKind::Static, text, kText, x, y, cx, cy};
-}
-
+// The two warnings share their buttons, their heading and their width.
 DialogTemplate Warning(unsigned id, int cy, std::vector<ControlTemplate> texts) {
-  std::vector<ControlTemplate> controls = {{IDOK, ControlKind::PushButton, "OK", kDefaultButton, 195, 5, 50, 14},
-                                           {IDCANCEL, ControlKind::PushButton, "Exit", kButton, 195, 25, 50, 14},
-                                           Text("WARNING", 15, 7, 50, 13)};
+  std::vector<ControlTemplate> controls = {DefaultPushButton(IDOK, "OK", {195, 5, 50, 14}),
+                                           PushButton(IDCANCEL, "Exit", {195, 25, 50, 14}),
+                                           Text(IDC_STATIC, "WARNING", {15, 7, 50, 13})};
   controls.insert(controls.end(), texts.begin(), texts.end());
-  return {static_cast<int>(id), false, kEnglishUK, 0x80C800C0, 0, 0, 0, 0, 252, cy, "Corvane",
-          "MS Sans Serif", 8, 0, false, 1, std::move(controls)};
+  return ModalDialog({.id = static_cast<int>(id),
+                      .language = kEnglishUK,
+                      .cx = 252,
+                      .cy = cy,
+                      .caption = "Corvane",
+                      .controls = std::move(controls)});
 }
 
 std::vector<DialogTemplate> Dialogs() {
   return {
-      {static_cast<int>(IDD_INSTALL_DIALOG), true, kEnglishUS, 0x90C000C0, WS_EX_APPWINDOW, 0, 0, 0, 212, 81,
-       "Corvane Install", "MS Sans Serif", 8, 0, false, 1,
-       {{IDOK, ControlKind::PushButton, "OK", kDefaultButton, 55, 60, 50, 14},
-        {IDCANCEL, ControlKind::PushButton, "Cancel", kButton, 115, 60, 50, 14},
-        {IDC_STATIC, ControlKind::Static, "This will install a Corvane connection to your device.", kCentredText,
-         75, 20, 125, 26},
-        {IDC_STATIC, ControlKind::Picture, "", kPicture, 10, 10, 37, 30, IDB_LOGO}}},
+      ModalDialog({.id = IDD_INSTALL_DIALOG,
+                   .language = kEnglishUS,
+                   .extended = true,
+                   .exStyle = WS_EX_APPWINDOW,
+                   .visible = true,
+                   .closeBox = false,
+                   .cx = 212,
+                   .cy = 81,
+                   .caption = "Corvane Install",
+                   .controls = {DefaultPushButton(IDOK, "OK", {55, 60, 50, 14}),
+                                PushButton(IDCANCEL, "Cancel", {115, 60, 50, 14}),
+                                corvane::res::CentredText(IDC_STATIC,
+                                                          "This will install a Corvane connection to your device.",
+                                                          {75, 20, 125, 26}),
+                                corvane::res::Bitmap(IDC_STATIC, IDB_LOGO, {10, 10, 37, 30})}}),
       Warning(IDD_NO_SLIP, 108,
-              {Text("Your machine does not have SLIP support installed.", 15, 20, 165, 10),
-               Text("If you have access to your Windows 95 CD or RNAPLUS.INF and its associated files, Setup "
+              {Text(IDC_STATIC, "Your machine does not have SLIP support installed.", {15, 20, 165, 10}),
+               Text(IDC_STATIC,
+                    "If you have access to your Windows 95 CD or RNAPLUS.INF and its associated files, Setup "
                     "will install this for you later.",
-                    15, 35, 165, 25),
-               Text("If you don't have a Windows 95 CD (e.g. Windows 95 came on floppy disks) or access to "
+                    {15, 35, 165, 25}),
+               Text(IDC_STATIC,
+                    "If you don't have a Windows 95 CD (e.g. Windows 95 came on floppy disks) or access to "
                     "RNAPLUS.INF and its associated files, you will not be able to complete Setup properly, and "
                     "should exit now.",
-                    15, 65, 170, 35)}),
+                    {15, 65, 170, 35})}),
       Warning(IDD_NO_BROWSER_WARN, 101,
-              {Text("Your machine does not have a default browser installed.", 15, 20, 165, 15),
-               Text("If you do have a browser installed, it has not been configured properly, and Corvane will "
+              {Text(IDC_STATIC, "Your machine does not have a default browser installed.", {15, 20, 165, 15}),
+               Text(IDC_STATIC,
+                    "If you do have a browser installed, it has not been configured properly, and Corvane will "
                     "not be able to invoke it automatically.",
-                    15, 40, 165, 25),
-               Text("If you do not have a browser installed, you will need to install one in order to manage "
+                    {15, 40, 165, 25}),
+               Text(IDC_STATIC,
+                    "If you do not have a browser installed, you will need to install one in order to manage "
                     "your device using Corvane.",
-                    15, 70, 170, 25)}),
+                    {15, 70, 170, 25})}),
   };
 }
 

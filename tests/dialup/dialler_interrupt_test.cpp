@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "child_output.h"
+#include "dialup/monotonic_clock.h"
 #include "link_fixture.h"
 
 namespace corvane::dialup::testing {

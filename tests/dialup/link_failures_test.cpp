@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dialup/link_client.h"
+#include "dialup/monotonic_clock.h"
 #include "dialup/tun_interface.h"
 #include "http_get.h"
 #include "link_fixture.h"

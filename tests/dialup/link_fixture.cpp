@@ -8,6 +8,7 @@
 #include "ci_policy.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
+#include "dialup/monotonic_clock.h"
 
 namespace corvane::dialup::testing {
 

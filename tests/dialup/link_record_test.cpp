@@ -1,9 +1,7 @@
 #include "dialup/link_record.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -76,22 +74,6 @@ TEST(EntryLock, LookingNeverMakesTheEntryLookTaken) {
   }
   done = true;
   looker.join();
-  std::filesystem::remove_all(dir);
-}
-
-// A connection process of an earlier version, still running after an
-// upgrade, holds only a flock on the file: its link still counts as live.
-TEST(EntryLock, AHolderOfAnEarlierVersionStillCounts) {
-  char folder[] = "/tmp/corvane-entry-lock-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string dir = folder;
-  int earlier = open(corvane::dialup::LockPath(dir, "Lab").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(earlier, 0);
-  ASSERT_EQ(flock(earlier, LOCK_EX | LOCK_NB), 0);
-  EXPECT_TRUE(corvane::dialup::ConnectionProcessAlive(dir, "Lab"));
-  EXPECT_EQ(corvane::dialup::HoldEntryLock(dir, "Lab"), -EAGAIN);
-  close(earlier);
-  EXPECT_FALSE(corvane::dialup::ConnectionProcessAlive(dir, "Lab"));
   std::filesystem::remove_all(dir);
 }
 

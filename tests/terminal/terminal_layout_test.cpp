@@ -5,7 +5,7 @@
 #include "cell_layout.h"
 #include "edit_line.h"
 #include "message_box.h"
-#include "picture_cells.h"
+#include "pictures.h"
 #include "text_wrap.h"
 
 namespace corvane::ui::terminal {

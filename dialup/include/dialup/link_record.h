@@ -86,10 +86,4 @@ int HoldEntryLock(const std::string& dir, const std::string& entryName);
 // never makes a starting connection process find the entry taken.
 bool ConnectionProcessAlive(const std::string& dir, const std::string& entryName);
 
-std::int64_t MonotonicNs();
-
-// What is left until `deadlineNs` (CLOCK_MONOTONIC), rounded up to whole
-// milliseconds for poll(); 0 once it has passed.
-int MillisecondsUntil(std::int64_t deadlineNs);
-
 }  // namespace corvane::dialup

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-#include "rgb_image.h"
+#include "pictures.h"
+#include "window_on_screen.h"
 
 namespace corvane::ui::fltkws {
 namespace {
@@ -194,19 +195,11 @@ void FltkDialog::Show() {
     role_.owner = owner_ && owner_->shown() ? fl_xid(owner_) : 0;
     role_.width = window_->w();
     role_.height = window_->h();
-    fltkws::ServerGrab grab(session_.display());
-    window_->show();
-    const ::Window xid = fl_xid(window_);
-    session_.roles().Apply(xid, role_);
-    session_.roles().KeepContents(xid);
-    ApplyIcons();
   }
-  session_.Shown(window_);
-  window_->wait_for_expose();
-  Fl::flush();
-  session_.roles().Focus(fl_xid(window_));
-  window_->RestoreFocus();
-  session_.DiscardTypeAhead(fl_xid(window_));  // and drawn on the server when we return
+  PutOnScreen(session_, *window_,
+              {.role = role_,
+               .whileGrabbed = [this](::Window) { ApplyIcons(); },
+               .focusControl = [this] { window_->RestoreFocus(); }});
 }
 
 std::string FltkDialog::ControlText(int controlId) const {
@@ -233,7 +226,6 @@ void FltkDialog::SetControlText(int controlId, const std::string& text) {
 void FltkDialog::LimitText(int controlId, int maxChars) {
   auto* input = dynamic_cast<Fl_Input*>(Control(controlId));
   if (!input) return;
-  if (maxChars <= 0) maxChars = 0x7FFFFFFE;  // 0 lifts the limit, as EM_LIMITTEXT does
   input->maximum_size(maxChars);
   const std::string current = input->value();
   if (current.size() > static_cast<std::size_t>(maxChars)) input->value(current.substr(0, maxChars).c_str());

@@ -10,6 +10,7 @@
 
 #include "controls.h"
 #include "win32/user.h"
+#include "window_on_screen.h"
 
 namespace corvane::ui::fltkws {
 namespace {
@@ -111,19 +112,7 @@ void RunMessageBox(Session& session, Fl_Window* owner, const std::string& text,
   role.owner = owner && owner->shown() ? fl_xid(owner) : 0;
   role.width = width;
   role.height = height;
-  {
-    ServerGrab grab(session.display());
-    box.show();
-    session.roles().Apply(fl_xid(&box), role);
-    session.roles().KeepContents(fl_xid(&box));
-  }
-  session.Shown(&box);
-  session.BeginModal(&box);
-  box.wait_for_expose();
-  Fl::flush();
-  session.roles().Focus(fl_xid(&box));
-  first->take_focus();
-  session.DiscardTypeAhead(fl_xid(&box));
+  PutOnScreen(session, box, {.role = role, .modal = true, .focusControl = [first] { first->take_focus(); }});
 
   while (!answer.Answered() && box.shown()) Fl::wait();
   session.Withdraw(&box);

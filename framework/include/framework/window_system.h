@@ -35,6 +35,11 @@ class MessageBoxAnswer;
 
 enum class IconSize { Small, Big };
 
+// An edit field's limit when it has none: the most an edit control holds.
+// The framework turns EM_LIMITTEXT's 0 into this, so a window system's
+// LimitText always gets a count of at least 1.
+constexpr int kNoEditLimit = 0x7FFFFFFE;
+
 class NativeDialog {
  public:
   virtual ~NativeDialog() = default;  // destroys the native window
@@ -49,7 +54,7 @@ class NativeDialog {
   virtual void Show() = 0;  // on screen and fully drawn when this returns
   virtual std::string ControlText(int controlId) const = 0;
   virtual void SetControlText(int controlId, const std::string& text) = 0;
-  virtual void LimitText(int controlId, int maxChars) = 0;  // edit fields
+  virtual void LimitText(int controlId, int maxChars) = 0;  // edit fields; maxChars >= 1
   virtual void SetFocus(int controlId) = 0;
   virtual void SetIcon(IconSize which, const res::Image* icon) = 0;  // nullptr: none
   virtual bool IsIconic() const = 0;

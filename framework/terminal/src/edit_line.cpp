@@ -11,7 +11,7 @@ void EditLine::SetText(const std::string& text) {
   allSelected_ = false;
 }
 
-void EditLine::SetLimit(int maxChars) { limit_ = maxChars > 0 ? maxChars : 0x7FFFFFFE; }
+void EditLine::SetLimit(int maxChars) { limit_ = maxChars; }
 
 void EditLine::SelectAll() {
   allSelected_ = true;

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "framework/window_system.h"
+
 namespace corvane::ui::terminal {
 
 class EditLine {
@@ -36,7 +38,7 @@ class EditLine {
   std::string text_;
   int cursor_ = 0;
   int scroll_ = 0;
-  int limit_ = 0x7FFFFFFE;
+  int limit_ = ui::kNoEditLimit;
   bool allSelected_ = false;
 };
 

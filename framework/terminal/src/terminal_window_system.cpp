@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialog_window.h"
 #include "message_box.h"
-#include "terminal_dialog.h"
-#include "terminal_session.h"
+#include "session.h"
 #include "text_wrap.h"
 #include "win32/user.h"
 

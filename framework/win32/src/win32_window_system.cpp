@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "dialog_template_image.h"
+#include "dialog_window.h"
 #include "framework/message_box.h"
-#include "win32_dialog.h"
 
 namespace corvane::ui {
 namespace {

@@ -12,6 +12,16 @@
 //
 // A dialog or box the script has no answer for, or a dialog still open after
 // its last act, throws ScriptError: the test fails instead of hanging.
+//
+// Supports: every call of the window system interface, each recorded in the
+// transcript; typing stops at an edit field's limit; minimizing as the
+// script's Paint act says.
+// Does not support: drawing of any kind (nothing reaches a screen), owners
+// beyond the "owner=" of a message box, the system's window handle.
+//
+// Files by role: as in the FLTK window system (see fltk_window_system.h);
+// dialog_window.cpp is the scripted dialog, and user_script.cpp and
+// transcript.cpp are what a test writes and reads.
 #pragma once
 #include <functional>
 #include <map>

@@ -11,7 +11,7 @@
 #include "edit_line.h"
 #include "framework/window_system.h"
 #include "key.h"
-#include "picture_cells.h"
+#include "pictures.h"
 #include "window_stack.h"
 
 namespace corvane::ui::terminal {

@@ -1,4 +1,4 @@
-#include "terminal_dialog.h"
+#include "dialog_window.h"
 
 #include <algorithm>
 

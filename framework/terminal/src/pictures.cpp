@@ -1,4 +1,4 @@
-#include "picture_cells.h"
+#include "pictures.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "system_pictures.h"
+#include "pictures.h"
 
 #include <cstring>
 

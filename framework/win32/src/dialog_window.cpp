@@ -1,13 +1,13 @@
 #include "system_user_calls.h"
 // (first: see there)
-#include "win32_dialog.h"
+#include "dialog_window.h"
 
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "dialog_template_image.h"
-#include "system_pictures.h"
+#include "pictures.h"
 
 namespace corvane::win32ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "rgb_image.h"
+#include "pictures.h"
 
 namespace corvane::ui::fltkws {
 

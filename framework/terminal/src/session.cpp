@@ -1,4 +1,4 @@
-#include "terminal_session.h"
+#include "session.h"
 
 #include <curses.h>
 #include <poll.h>

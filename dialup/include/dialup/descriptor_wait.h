@@ -1,0 +1,22 @@
+// The one way the dial-up code waits on descriptors: poll() until something
+// is ready or a deadline passes. A signal that interrupts the wait does not
+// end it, and the time left is taken again from the clock each round, so an
+// interrupted wait neither ends early nor runs past its deadline.
+#pragma once
+#include <poll.h>
+
+#include <cstdint>
+#include <span>
+
+namespace corvane::dialup {
+
+// No deadline: wait until a descriptor is ready.
+inline constexpr std::int64_t kNoDeadline = -1;
+
+// Waits for the events `fds` ask for, until `deadlineNs` (MonotonicNs time,
+// or kNoDeadline). poll()'s answer: the number of descriptors with events
+// (their revents set), 0 when the deadline passed first, -1 with errno on a
+// failure other than EINTR. With no descriptors it sleeps until the deadline.
+int PollUntil(std::span<pollfd> fds, std::int64_t deadlineNs);
+
+}  // namespace corvane::dialup

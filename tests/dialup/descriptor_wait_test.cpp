@@ -1,0 +1,92 @@
+#include "dialup/descriptor_wait.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "dialup/monotonic_clock.h"
+
+namespace {
+
+using corvane::dialup::kNoDeadline;
+using corvane::dialup::MonotonicNs;
+using corvane::dialup::PollUntil;
+
+constexpr std::int64_t kMs = 1000000;
+
+// Interrupts the waiting thread every 10 ms with a handler installed without
+// SA_RESTART, so each interruption makes poll() fail with EINTR.
+class SignalStorm {
+ public:
+  SignalStorm() {
+    struct sigaction on {};
+    on.sa_handler = [](int) {};
+    sigaction(SIGALRM, &on, &saved_);
+    itimerval every{{0, 10000}, {0, 10000}};
+    setitimer(ITIMER_REAL, &every, nullptr);
+  }
+  ~SignalStorm() {
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &saved_, nullptr);
+  }
+
+ private:
+  struct sigaction saved_ {};
+};
+
+struct Pipe {
+  int fds[2] = {-1, -1};
+  Pipe() { EXPECT_EQ(pipe(fds), 0); }
+  ~Pipe() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+};
+
+// Signals neither end the wait early nor stretch it: it ends at its
+// deadline, with or without descriptors to watch.
+TEST(PollUntil, InterruptionsKeepTheDeadline) {
+  SignalStorm storm;
+  Pipe quiet;
+  for (bool withDescriptor : {true, false}) {
+    SCOPED_TRACE(withDescriptor ? "one descriptor" : "no descriptor");
+    pollfd p{quiet.fds[0], POLLIN, 0};
+    const std::int64_t start = MonotonicNs();
+    const int ready = withDescriptor ? PollUntil({&p, 1}, start + 150 * kMs) : PollUntil({}, start + 150 * kMs);
+    const std::int64_t took = MonotonicNs() - start;
+    EXPECT_EQ(ready, 0);
+    EXPECT_GE(took, 150 * kMs);
+    EXPECT_LT(took, 400 * kMs);
+  }
+}
+
+TEST(PollUntil, AnswersAReadyDescriptorAndAFailure) {
+  Pipe line;
+  ASSERT_EQ(write(line.fds[1], "x", 1), 1);
+  pollfd fds[2] = {{line.fds[1], 0, 0}, {line.fds[0], POLLIN, 0}};
+  EXPECT_EQ(PollUntil(fds, kNoDeadline), 1);
+  EXPECT_TRUE(fds[1].revents & POLLIN);
+  // A deadline already past still looks once.
+  fds[1].revents = 0;
+  EXPECT_EQ(PollUntil(fds, MonotonicNs() - kMs), 1);
+  // More descriptors than the process may have: poll() fails, and so does
+  // the wait instead of trying again.
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit one = saved;
+  one.rlim_cur = 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &one), 0);
+  const int failed = PollUntil(fds, kNoDeadline);
+  const int error = errno;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(failed, -1);
+  EXPECT_EQ(error, EINVAL);
+}
+
+}  // namespace
