@@ -15,6 +15,7 @@
 # downloads nothing and compiles only what changed.
 set -euo pipefail
 tree=$(cd "$(dirname "$0")/.." && pwd)
+. "$tree/scripts/lib/debian-root.sh"
 out=${1:-$tree/build}
 cache=${CORVANE_TEST_CACHE:-/var/cache/corvane-test}
 
@@ -52,21 +53,7 @@ started=
 step() { started=$EPOCHREALTIME; echo "--- $*"; }
 took() { awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "--- took %.1f s\n", b - a }'; }
 
-key=$(printf '%s\n' "$suite" minbase "$root_packages" | sha256sum | cut -c1-16)
-tarball=$cache/build-root-$suite-$key.tar
-if [[ ! -s $tarball ]]; then
-  step "making a $suite root with mmdebstrap"
-  # The package lists stay in the root: the package list is resolved there.
-  mmdebstrap --variant=minbase --format=tar --include="$root_packages" --skip=essential/unlink \
-    --skip=cleanup/apt/lists \
-    --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
-    --setup-hook="sync-in $cache/debs /var/cache/apt/archives/" \
-    --customize-hook="sync-out /var/cache/apt/archives $cache/debs" \
-    "$suite" "$tarball.part" >"$scratch/mmdebstrap.log" 2>&1 ||
-    { tail -30 "$scratch/mmdebstrap.log"; rm -f "$tarball.part"; fail "mmdebstrap failed"; }
-  mv "$tarball.part" "$tarball"
-  took
-fi
+tarball=$(cached_root_tarball "$suite" "$root_packages" "$cache" build-root "$scratch")
 step "unpacking the root ($(basename "$tarball"))"
 tar -C "$scratch/root" -xf "$tarball"
 cp "$tree/scripts/release-root/inside.sh" "$scratch/root/inside.sh"

@@ -10,6 +10,7 @@
 #
 #   enter.sh ROOT SOURCE CCACHE COMMAND [ARGS...]
 set -euo pipefail
+. "$(dirname "$0")/../lib/debian-root.sh"
 root=$1
 source=$2
 ccache=$3
@@ -25,25 +26,7 @@ done
 # themselves.
 ip link set lo up
 
-mount --bind "$root" "$root"
-mount -t proc proc "$root/proc"
-mount -t sysfs sysfs "$root/sys"
-mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
-for node in null zero full random urandom tty; do
-  touch "$root/dev/$node"
-  mount --bind "/dev/$node" "$root/dev/$node"
-done
-mkdir "$root/dev/pts" "$root/dev/shm"
-mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
-ln -s pts/ptmx "$root/dev/ptmx"
-mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-ln -s /proc/self/fd "$root/dev/fd"
-ln -s /proc/self/fd/0 "$root/dev/stdin"
-ln -s /proc/self/fd/1 "$root/dev/stdout"
-ln -s /proc/self/fd/2 "$root/dev/stderr"
-mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
-mkdir -m 1777 "$root/run/lock"
-mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
+mount_booted_system "$root"
 
 mkdir -p "$root/src" "$root/ccache"
 mount --bind -o ro "$source" "$root/src"

@@ -11,6 +11,7 @@
 #
 #   fresh_root_enter.sh ROOT TALK_DIR DEB_CACHE PHASE [LINE ARGS...]
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib/debian-root.sh"
 root=$1
 talk=$2
 debs=$3
@@ -23,26 +24,11 @@ for fd in /proc/$$/fd/*; do
   ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
 done
 
-mount --bind "$root" "$root"
-mount -t proc proc "$root/proc"
-mount -t sysfs sysfs "$root/sys"
-
-mount -t tmpfs -o mode=0755,nosuid dev "$root/dev"
-for node in null zero full random urandom tty; do
-  touch "$root/dev/$node"
-  mount --bind "/dev/$node" "$root/dev/$node"
-done
-mkdir "$root/dev/net" "$root/dev/pts" "$root/dev/shm"
+mount_booted_system "$root"
+mkdir "$root/dev/net"
 # The TUN device as Debian's udev leaves it (0666), whatever the host did
 # with its own.
 mknod -m 0666 "$root/dev/net/tun" c 10 200
-mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
-ln -s pts/ptmx "$root/dev/ptmx"
-mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-ln -s /proc/self/fd "$root/dev/fd"
-ln -s /proc/self/fd/0 "$root/dev/stdin"
-ln -s /proc/self/fd/1 "$root/dev/stdout"
-ln -s /proc/self/fd/2 "$root/dev/stderr"
 
 if [[ $phase == journey ]]; then
   line=$1
@@ -55,9 +41,6 @@ if [[ $phase == journey ]]; then
   ln -s ../../ttyUSB0 "$root/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A5XK3RJT-if00-port0"
 fi
 
-mount -t tmpfs -o mode=0755,nosuid,nodev run "$root/run"
-mkdir -m 1777 "$root/run/lock"
-mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
 mount --bind "$talk" "$root/mnt"
 mount --bind "$debs" "$root/var/cache/apt/archives"
 

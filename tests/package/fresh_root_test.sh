@@ -25,6 +25,7 @@ build=$1
 version=$2
 press=$3
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/lib/debian-root.sh"
 cache=${CORVANE_TEST_CACHE:-/var/cache/corvane-test}
 
 fail() { echo "FAIL: $*"; exit 1; }
@@ -87,23 +88,7 @@ deb=$(ls "$scratch"/out/corvane_"$version"_*.deb)
 took
 
 # ---- the root: from the cache, or made by mmdebstrap ----
-key=$(printf '%s\n' "$suite" minbase "$root_packages" | sha256sum | cut -c1-16)
-tarball=$cache/root-$suite-$key.tar
-if [[ ! -s $tarball ]]; then
-  step "making a $suite root with mmdebstrap ($root_packages)"
-  # The archive's packages go through the cache both ways: what is there is
-  # not downloaded again, what was downloaded is kept. The package lists stay
-  # in the root, so apt inside it can resolve the package's dependencies.
-  mmdebstrap --variant=minbase --format=tar --include="$root_packages" --skip=essential/unlink \
-    --skip=cleanup/apt/lists \
-    --setup-hook='mkdir -p "$1"/var/cache/apt/archives/' \
-    --setup-hook="sync-in $cache/debs /var/cache/apt/archives/" \
-    --customize-hook="sync-out /var/cache/apt/archives $cache/debs" \
-    "$suite" "$tarball.part" >"$scratch/mmdebstrap.log" 2>&1 ||
-    { tail -30 "$scratch/mmdebstrap.log"; rm -f "$tarball.part"; fail "mmdebstrap failed"; }
-  mv "$tarball.part" "$tarball"
-  took
-fi
+tarball=$(cached_root_tarball "$suite" "$root_packages" "$cache" root "$scratch")
 step "unpacking the root ($(basename "$tarball"))"
 tar -C "$root" -xf "$tarball"
 cp "$deb" "$root/root/"
