@@ -33,25 +33,25 @@ ControlTemplate Bitmap(int id, int bitmapId, Place at) {
 
 ControlTemplate Edit(int id, Place at) { return Control(id, ControlKind::Edit, "", style::kEdit, at); }
 
-DialogTemplate ModalDialog(ModalDialogSpec spec) {
+DialogTemplate ModalDialog(ModalDialogFields fields) {
   DialogTemplate dialog;
-  dialog.id = spec.id;
-  dialog.extended = spec.extended;
-  dialog.language = spec.language;
-  dialog.style = style::kModalDialog | (spec.visible ? WS_VISIBLE : 0) | (spec.closeBox ? WS_SYSMENU : 0);
-  dialog.exStyle = spec.exStyle;
+  dialog.id = fields.id;
+  dialog.extended = fields.extended;
+  dialog.language = fields.language;
+  dialog.style = style::kModalDialog | (fields.visible ? WS_VISIBLE : 0) | (fields.closeBox ? WS_SYSMENU : 0);
+  dialog.exStyle = fields.exStyle;
   dialog.helpId = 0;
   dialog.x = 0;
   dialog.y = 0;
-  dialog.cx = spec.cx;
-  dialog.cy = spec.cy;
-  dialog.caption = std::move(spec.caption);
+  dialog.cx = fields.cx;
+  dialog.cy = fields.cy;
+  dialog.caption = std::move(fields.caption);
   dialog.fontName = "MS Sans Serif";
   dialog.pointSize = 8;
   dialog.fontWeight = 0;
   dialog.italic = false;
   dialog.charset = 1;  // DEFAULT_CHARSET
-  dialog.controls = std::move(spec.controls);
+  dialog.controls = std::move(fields.controls);
   return dialog;
 }
 

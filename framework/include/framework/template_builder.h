@@ -38,7 +38,7 @@ ControlTemplate Edit(int id, Place at);
 // initializers; what is left out takes the value here. Every dialog uses
 // the 8-point "MS Sans Serif" of its time, at its top left corner (the
 // framework centres it).
-struct ModalDialogSpec {
+struct ModalDialogFields {
   int id = 0;
   WORD language = 0;
   bool extended = false;     // DIALOGEX rather than DIALOG
@@ -51,6 +51,6 @@ struct ModalDialogSpec {
   std::vector<ControlTemplate> controls{};
 };
 
-DialogTemplate ModalDialog(ModalDialogSpec spec);
+DialogTemplate ModalDialog(ModalDialogFields fields);
 
 }  // namespace corvane::res
