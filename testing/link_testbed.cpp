@@ -242,6 +242,7 @@ int Listen(const std::string& address) {
   if (greeting) greeter = std::make_unique<corvane::demo::GreetingLine>(masterFd, corvane::demo::kGreeting);
   PumpSettings settings;
   settings.maxFrame = ReceiveLimit(1006);
+  settings.interfaceOffloadHeader = tun.HasOffloadHeader();
   RunPacketPump(greeter ? greeter->pumpFd() : masterFd, tun.fd(), stopFd, settings);
   _exit(0);
 }

@@ -316,6 +316,7 @@ ProbeTimes InProcess(Bench& bench, bool greeting, bool recovery) {
   PumpSettings settings;
   settings.maxFrame = ReceiveLimit(entry.mtu);
   settings.local = recovery ? ParseIPv4(kPc).value_or(0) : 0;
+  settings.interfaceOffloadHeader = tun.HasOffloadHeader();
   int stop[2];
   if (pipe(stop) != 0) return {};
   std::thread pump([&] { RunPacketPump(serial.fd(), tun.fd(), stop[0], settings); });

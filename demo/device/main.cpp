@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   }
   corvane::dialup::PumpSettings settings;
   settings.maxFrame = corvane::dialup::ReceiveLimit(kMtu);
+  settings.interfaceOffloadHeader = tun.HasOffloadHeader();
   corvane::dialup::PumpEnd end = corvane::dialup::RunPacketPump(line, tun.fd(), stopFd, settings);
   std::fprintf(stderr, "corvane-demo-device: %s\n", Why(end));
   return end == corvane::dialup::PumpEnd::Stopped ? 0 : 1;

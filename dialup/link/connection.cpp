@@ -206,6 +206,7 @@ class Connection {
       PublishQuietly();
     };
     settings.countDropsOnInterface = true;
+    settings.interfaceOffloadHeader = tun_.HasOffloadHeader();
     return settings;
   }
 

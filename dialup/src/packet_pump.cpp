@@ -1,6 +1,7 @@
 #include "dialup/packet_pump.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "dialup/descriptor_wait.h"
 #include "dialup/first_frame_recovery.h"
 #include "dialup/monotonic_clock.h"
+#include "dialup/segment_coalescer.h"
 #include "dialup/slip_codec.h"
 
 namespace corvane::dialup {
@@ -28,9 +30,12 @@ constexpr std::size_t kLargestFrame = 2 * 65535;
 // neither 4 nor 6 is refused (EINVAL) and counted there. So each frame the
 // link drops shows in `ip -s link` as the kernel's SLIP driver would show it,
 // as a receive error of the interface, and nothing reaches the IP stack.
-void CountDropOnInterface(int tunFd) {
+void CountDropOnInterface(int tunFd, bool offloadHeader) {
+  const OffloadHeader header;
   const std::uint8_t notAPacket = 0;
-  (void)!write(tunFd, &notAPacket, 1);
+  iovec parts[2] = {{const_cast<OffloadHeader*>(&header), sizeof header},
+                    {const_cast<std::uint8_t*>(&notAPacket), 1}};
+  (void)!writev(tunFd, offloadHeader ? parts : parts + 1, offloadHeader ? 2 : 1);
 }
 
 class Pump {
@@ -40,28 +45,39 @@ class Pump {
         tunFd_(tunFd),
         settings_(settings),
         decoder_(std::min(settings.maxFrame, kLargestFrame)),
-        counters_(counters) {
+        counters_(counters),
+        toInterface_([this](const OffloadHeader& header, std::span<const std::uint8_t> packet,
+                            std::size_t packets, std::size_t lineBytes) {
+          ToInterface(header, packet, packets, lineBytes);
+        }) {
     toLine_.reserve(2 * kQueueLimit);
+    if (!settings.interfaceOffloadHeader) toInterface_.StopJoining();
   }
 
   // Reads the line until it has nothing more at hand: a read that brought
   // a large block (a tty hands over at most its line discipline's 4 KiB at
   // once) is followed by another at once instead of a round through poll(),
   // a few times at most so that the interface's packets get their turn.
+  // What the reads decoded reaches the interface before the loop waits again.
   bool FromLine(PumpEnd& end) {
+    const WakeStart start{counters_.packetsFromLine, counters_.FramesDropped()};
+    bool lineOpen = true;
     for (int reads = 0; reads < kReadsPerWake; ++reads) {
       std::uint8_t buffer[65536];
       ssize_t n = read(lineFd_, buffer, sizeof buffer);
-      if (n < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
       if (n <= 0) {
         // EIO is how a tty reports that the other end hung up.
         end = n == 0 || errno == EIO ? PumpEnd::LineLost : PumpEnd::LineError;
-        return false;
+        lineOpen = false;
+        break;
       }
       TakeFromLine(std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)));
       if (static_cast<std::size_t>(n) < kLargeRead) break;
     }
-    return true;
+    toInterface_.Flush();
+    Account(start);
+    return lineOpen;
   }
 
   // The nearer of both deadlines the loop waits for besides its
@@ -95,20 +111,24 @@ class Pump {
   // then writes their frames to the line together.
   bool FromInterface(PumpEnd& end) {
     while (!QueueFull()) {
-      std::uint8_t packet[65536];
-      ssize_t n = read(tunFd_, packet, sizeof packet);
+      std::uint8_t buffer[sizeof(OffloadHeader) + 65536];
+      ssize_t n = read(tunFd_, buffer, sizeof buffer);
       if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
       if (n <= 0) {
         end = PumpEnd::InterfaceError;
         return false;
       }
+      std::span<const std::uint8_t> packet(buffer, static_cast<std::size_t>(n));
+      // The interface offers no offloads, so the kernel sends whole packets
+      // with finished checksums and a header of zeros, which is skipped.
+      if (settings_.interfaceOffloadHeader) packet = packet.subspan(std::min(packet.size(), sizeof(OffloadHeader)));
       // The line carries IPv4 only; whatever else the system sends (an IPv6
       // router solicitation on an interface that still has IPv6) stays here.
-      if ((packet[0] >> 4) != 4) {
+      if (packet.empty() || (packet[0] >> 4) != 4) {
         ++counters_.notIPv4FromInterface;
         continue;
       }
-      slip::AppendFrame(std::span<const std::uint8_t>(packet, static_cast<std::size_t>(n)), toLine_);
+      slip::AppendFrame(packet, toLine_);
       ++counters_.packetsToLine;
       changed_ = true;
     }
@@ -163,20 +183,27 @@ class Pump {
 
   std::uint64_t Unframed() const { return counters_.bytesFromLine - framedBytes_ - decoder_.EndBytes(); }
 
-  // One read of the line: decoded, handed on and counted.
+  // One read of the line: decoded and handed on.
   void TakeFromLine(std::span<const std::uint8_t> bytes) {
-    std::uint64_t delivered = counters_.packetsFromLine;
-    std::uint64_t dropped = counters_.FramesDropped();
     counters_.bytesFromLine += bytes.size();
     decoder_.Feed(bytes, [&](std::span<const std::uint8_t> frame) { Deliver(frame); });
+    changed_ = true;
+  }
+
+  // Counters as they stand once what a wake read has reached the interface.
+  struct WakeStart {
+    std::uint64_t delivered;
+    std::uint64_t dropped;
+  };
+  void Account(const WakeStart& start) {
     counters_.framesTooLong = decoder_.TooLongFrames();
     counters_.framesDamaged = decoder_.DroppedFrames() - decoder_.TooLongFrames();
     CountOutside(/*pendingToo=*/false);
     if (settings_.countDropsOnInterface) {
-      for (std::uint64_t d = dropped; d < counters_.FramesDropped(); ++d) CountDropOnInterface(tunFd_);
+      for (std::uint64_t d = start.dropped; d < counters_.FramesDropped(); ++d)
+        CountDropOnInterface(tunFd_, settings_.interfaceOffloadHeader);
     }
-    WatchFraming(counters_.packetsFromLine != delivered);
-    changed_ = true;
+    WatchFraming(counters_.packetsFromLine != start.delivered);
   }
 
   void Deliver(std::span<const std::uint8_t> frame) {
@@ -208,12 +235,27 @@ class Pump {
                        "(the first from " + Dotted(SourceOf(frame)) + ")");
       return;
     }
-    // A full interface queue drops the packet, as a congested router would.
-    if (write(tunFd_, frame.data(), frame.size()) == static_cast<ssize_t>(frame.size())) {
-      ++counters_.packetsFromLine;
+    toInterface_.Add(frame, lineBytes);
+  }
+
+  // A full interface queue drops the packets, as a congested router would.
+  void ToInterface(const OffloadHeader& header, std::span<const std::uint8_t> packet, std::size_t packets,
+                   std::size_t lineBytes) {
+    iovec parts[2] = {{const_cast<OffloadHeader*>(&header), sizeof header},
+                      {const_cast<std::uint8_t*>(packet.data()), packet.size()}};
+    const bool withHeader = settings_.interfaceOffloadHeader;
+    const ssize_t expected = static_cast<ssize_t>(packet.size() + (withHeader ? sizeof header : 0));
+    if (writev(tunFd_, withHeader ? parts : parts + 1, withHeader ? 2 : 1) == expected) {
+      counters_.packetsFromLine += packets;
       framedBytes_ += lineBytes;
-    } else {
-      ++counters_.interfaceRefused;
+      return;
+    }
+    counters_.interfaceRefused += packets;
+    // A kernel that does not take joined segments says EINVAL; TCP sends
+    // these again, and from now on each goes on alone.
+    if (packets > 1 && errno == EINVAL) {
+      toInterface_.StopJoining();
+      if (settings_.note) settings_.note("the interface refused joined TCP segments; handing them on one by one");
     }
   }
 
@@ -234,6 +276,7 @@ class Pump {
   const PumpSettings& settings_;
   slip::Decoder decoder_;
   PumpCounters& counters_;
+  SegmentCoalescer toInterface_;
   std::vector<std::uint8_t> toLine_;
   std::size_t sent_ = 0;
   bool heardGoodFrame_ = false;

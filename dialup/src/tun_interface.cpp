@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "dialup/segment_coalescer.h"
 #include "win32/ras.h"
 
 namespace corvane::dialup {
@@ -152,7 +153,9 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
     }
   }
   ifreq req{};
-  req.ifr_flags = IFF_TUN | IFF_NO_PI;
+  // With a virtio-net header before each packet the pump may hand the
+  // kernel several TCP segments in one write (see SegmentCoalescer).
+  req.ifr_flags = IFF_TUN | IFF_NO_PI | IFF_VNET_HDR;
   std::strncpy(req.ifr_name, config.name.empty() ? "sl%d" : config.name.c_str(), IFNAMSIZ - 1);
   if (ioctl(fd_, TUNSETIFF, &req) != 0) {
     int err = errno;
@@ -165,6 +168,14 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
     return ERROR_PORT_NOT_AVAILABLE;
   }
   name_ = req.ifr_name;
+  // The header's size belongs to the device and outlives this descriptor
+  // on a persistent interface; set it to the one the pump writes.
+  int headerSize = sizeof(OffloadHeader);
+  if (ioctl(fd_, TUNSETVNETHDRSZ, &headerSize) != 0) {
+    problem = "cannot set up network interface " + name_ + ": " + std::strerror(errno);
+    Close();
+    return ERROR_PORT_NOT_AVAILABLE;
+  }
   // A persistent interface is vetted again once attached: someone with
   // CAP_NET_ADMIN may have made one of that name after the first vet.
   ifreq now{};

@@ -38,6 +38,10 @@ struct PumpSettings {
   // The interface is a TUN device: each frame dropped from the line is also
   // counted in its rx_dropped (see CountDropOnInterface).
   bool countDropsOnInterface = false;
+  // The interface's descriptor carries a virtio-net header before each
+  // packet (TunInterface::OffloadHeader()); the pump then hands the kernel
+  // runs of TCP segments joined (see SegmentCoalescer).
+  bool interfaceOffloadHeader = false;
 };
 
 // The longest frame the receiver takes for an interface MTU: twice the MTU

@@ -1,5 +1,7 @@
 // The network interface a link's packets enter and leave the system by: a
 // TUN device (IFF_TUN | IFF_NO_PI) with point-to-point IPv4 addresses.
+// Its descriptor reads and writes a virtio-net header (OffloadHeader)
+// before each packet.
 #pragma once
 #include <functional>
 #include <string>
@@ -37,6 +39,8 @@ class TunInterface {
   void Close();
 
   int fd() const { return fd_; }
+  // Each packet on fd() comes after an OffloadHeader.
+  bool HasOffloadHeader() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
 
  private:
