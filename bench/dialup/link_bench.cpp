@@ -224,7 +224,7 @@ SystemCalls ProcessSystemCalls(pid_t pid) {
 
 void Throughput(Bench& bench) {
   constexpr std::size_t kSize = 16 << 20;
-  constexpr int kDownloads = 3;
+  constexpr int kDownloads = 5;
   const std::string body = Pattern(kSize);
   PtyLine line;
   Device device(bench.device, line.master(), kDevice, kPc, {{"/big.bin", body}});

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::dialup::slip {
 namespace {
 
@@ -12,9 +16,20 @@ bool HoldsByte(std::uint64_t word, std::uint8_t byte) {
   return ((zeroWhereByte - kOnes) & ~zeroWhereByte & (kOnes * 0x80)) != 0;
 }
 
-// The first END or ESC from `at`, or `end`: eight bytes at a time past
-// those that hold neither, then byte by byte.
+// The first END or ESC from `at`, or `end`: sixteen bytes at a time where
+// the processor compares them at once, eight at a time past those that hold
+// neither, then byte by byte. On a fast line this is the receiver's one
+// pass over every byte.
 const std::uint8_t* NextSpecial(const std::uint8_t* at, const std::uint8_t* end) {
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(static_cast<char>(kEnd)), escapes = _mm_set1_epi8(static_cast<char>(kEsc));
+  while (end - at >= 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const int found = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, ends), _mm_cmpeq_epi8(block, escapes)));
+    if (found) return at + __builtin_ctz(static_cast<unsigned>(found));
+    at += 16;
+  }
+#endif
   while (end - at >= 8) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
