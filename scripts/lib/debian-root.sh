@@ -57,3 +57,17 @@ mount_booted_system() {
   mkdir -m 1777 "$root/run/lock"
   mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
 }
+
+# leave_host_tree ROOT
+# Makes ROOT (mounted by mount_booted_system) the top of the mount tree with
+# pivot_root and unmounts the host's tree, so nothing of the host is
+# reachable by path and /proc/self/exe shows paths inside ROOT. The shell
+# ends up in / of ROOT.
+leave_host_tree() {
+  cd "$1"
+  mkdir .old-root
+  pivot_root . .old-root
+  umount -l /.old-root
+  rmdir /.old-root
+  cd /
+}

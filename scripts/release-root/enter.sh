@@ -32,11 +32,5 @@ mkdir -p "$root/src" "$root/ccache"
 mount --bind -o ro "$source" "$root/src"
 mount --bind "$ccache" "$root/ccache"
 
-cd "$root"
-mkdir .old-root
-pivot_root . .old-root
-# From here on every path is the new root's.
-umount -l /.old-root
-rmdir /.old-root
-cd /
+leave_host_tree "$root"
 exec env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 CI="${CI:-}" TERM=dumb "$@"
