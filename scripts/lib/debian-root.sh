@@ -58,6 +58,25 @@ mount_booted_system() {
   mount -t tmpfs -o mode=1777,nosuid,nodev tmp "$root/tmp"
 }
 
+# close_host_descriptors
+# Nothing of the host's stays open in the machine (a test runner's log, say):
+# closes every descriptor of this shell above standard error.
+close_host_descriptors() {
+  local fd
+  for fd in /proc/$$/fd/*; do
+    fd=${fd##*/}
+    ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
+  done
+}
+
+# add_tun_device ROOT
+# The TUN device as Debian's udev leaves it (0666), whatever the host did
+# with its own.
+add_tun_device() {
+  mkdir -p "$1/dev/net"
+  mknod -m 0666 "$1/dev/net/tun" c 10 200
+}
+
 # leave_host_tree ROOT
 # Makes ROOT (mounted by mount_booted_system) the top of the mount tree with
 # pivot_root and unmounts the host's tree, so nothing of the host is

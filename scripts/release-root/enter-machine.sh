@@ -13,14 +13,10 @@ root=$1
 cache=$2
 shift 2
 
-for fd in /proc/$$/fd/*; do
-  fd=${fd##*/}
-  ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
-done
+close_host_descriptors
 
 mount_booted_system "$root"
-mkdir "$root/dev/net"
-mknod -m 0666 "$root/dev/net/tun" c 10 200
+add_tun_device "$root"
 mkdir -p "$root/var/cache/corvane-test"
 mount --bind "$cache" "$root/var/cache/corvane-test"
 leave_host_tree "$root"

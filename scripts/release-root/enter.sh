@@ -16,11 +16,7 @@ source=$2
 ccache=$3
 shift 3
 
-# Nothing of the host's stays open in the machine (a test runner's log, say).
-for fd in /proc/$$/fd/*; do
-  fd=${fd##*/}
-  ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
-done
+close_host_descriptors
 
 # The network namespace is new: only loopback, for the tests that talk to
 # themselves.

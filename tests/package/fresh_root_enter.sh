@@ -18,17 +18,10 @@ debs=$3
 phase=$4
 shift 4
 
-# Nothing of the host's stays open in the machine (a test runner's log, say).
-for fd in /proc/$$/fd/*; do
-  fd=${fd##*/}
-  ((fd > 2)) && eval "exec $fd>&-" 2>/dev/null || true
-done
+close_host_descriptors
 
 mount_booted_system "$root"
-mkdir "$root/dev/net"
-# The TUN device as Debian's udev leaves it (0666), whatever the host did
-# with its own.
-mknod -m 0666 "$root/dev/net/tun" c 10 200
+add_tun_device "$root"
 
 if [[ $phase == journey ]]; then
   line=$1
