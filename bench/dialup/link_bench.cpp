@@ -16,6 +16,7 @@
 //      and with a dialogue; beside the same link assembled here from the
 //      service's parts with recovery on and off.
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <future>
 #include <thread>
 
 #include "dialup/ipv4_packet.h"
@@ -222,10 +224,13 @@ SystemCalls ProcessSystemCalls(pid_t pid) {
   return calls;
 }
 
-void Throughput(Bench& bench) {
-  constexpr std::size_t kSize = 16 << 20;
+void JoinedAgainstSingle(Bench& bench, const std::string& body);
+
+// Downloads through a link that RasDialA brought up: the connection
+// process's CPU is what a user's machine spends.
+void DownloadsThroughService(Bench& bench, const std::string& body) {
   constexpr int kDownloads = 5;
-  const std::string body = Pattern(kSize);
+  const std::size_t kSize = body.size();
   PtyLine line;
   Device device(bench.device, line.master(), kDevice, kPc, {{"/big.bin", body}});
   bench.AddEntry("Fast", line.slavePath());
@@ -263,6 +268,12 @@ void Throughput(Bench& bench) {
   HangUpEntry("Fast", 3000);
 }
 
+void Throughput(Bench& bench) {
+  const std::string body = Pattern(16 << 20);
+  DownloadsThroughService(bench, body);
+  JoinedAgainstSingle(bench, body);
+}
+
 struct ProbeTimes {
   double firstAnsweredMs = -1;  // -1: no probe answered
   double threeProbesMs = 0;
@@ -296,36 +307,90 @@ ProbeTimes ThroughService(Bench& bench, bool greeting, const std::string& extra)
   return t;
 }
 
-// The same link made here from the service's parts, so that recovery can be
-// switched off: line, interface and pump as the connection process runs them.
+// Line, interface and pump as the connection process runs them, made here
+// from the service's parts, so that recovery and joining can be switched
+// off; the pump runs in a thread of its own until the link is destroyed.
+class InProcessLink {
+ public:
+  InProcessLink(PtyLine& line, bool recovery, bool joining) {
+    Entry entry;
+    entry.device = line.slavePath();
+    entry.local = kPc;
+    entry.remote = kDevice;
+    std::string problem;
+    if (serial_.Open(entry, problem) || tun_.Create({"", kPc, kDevice, entry.mtu, joining}, problem) ||
+        pipe(stop_) != 0) {
+      std::fprintf(stderr, "dialup_bench: %s\n", problem.c_str());
+      return;
+    }
+    settings_.maxFrame = ReceiveLimit(entry.mtu);
+    settings_.local = recovery ? ParseIPv4(kPc).value_or(0) : 0;
+    settings_.interfaceOffloadHeader = tun_.HasOffloadHeader();
+    std::promise<pid_t> started;
+    thread_ = std::thread([this, &started] {
+      started.set_value(static_cast<pid_t>(syscall(SYS_gettid)));
+      RunPacketPump(serial_.fd(), tun_.fd(), stop_[0], settings_);
+    });
+    pumpThread_ = started.get_future().get();
+  }
+  ~InProcessLink() {
+    if (thread_.joinable()) {
+      (void)!write(stop_[1], "x", 1);
+      thread_.join();
+    }
+    for (int fd : stop_) if (fd >= 0) close(fd);
+  }
+  bool up() const { return thread_.joinable(); }
+  // CPU the pump's thread has used so far.
+  std::int64_t PumpCpuNs() const {
+    std::ifstream in("/proc/self/task/" + std::to_string(pumpThread_) + "/schedstat");
+    std::int64_t ns = 0;
+    in >> ns;
+    return ns;
+  }
+
+ private:
+  SerialLine serial_;
+  TunInterface tun_;
+  PumpSettings settings_;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+  pid_t pumpThread_ = 0;
+};
+
 ProbeTimes InProcess(Bench& bench, bool greeting, bool recovery) {
   PtyLine line;
   Device device(bench.device, line.master(), kDevice, kPc, {}, greeting);
-  Entry entry;
-  entry.device = line.slavePath();
-  entry.local = kPc;
-  entry.remote = kDevice;
   std::int64_t start = MonotonicNs();
-  SerialLine serial;
-  TunInterface tun;
-  std::string problem;
-  if (serial.Open(entry, problem) || tun.Create({"", kPc, kDevice, entry.mtu}, problem)) {
-    std::fprintf(stderr, "dialup_bench: %s\n", problem.c_str());
-    return {};
+  InProcessLink link(line, recovery, true);
+  return link.up() ? ProbeLikeLauncher(start) : ProbeTimes{};
+}
+
+// The pump's CPU per MiB downloaded, in this process, with runs of TCP
+// segments joined into one write and with one packet per write.
+void JoinedAgainstSingle(Bench& bench, const std::string& body) {
+  const double mib = static_cast<double>(body.size()) / (1 << 20);
+  double perMiB[2] = {0, 0};
+  for (bool joining : {true, false}) {
+    PtyLine line;
+    Device device(bench.device, line.master(), kDevice, kPc, {{"/big.bin", body}});
+    InProcessLink link(line, true, joining);
+    std::vector<double> runs;
+    for (int i = 0; link.up() && i < 3; ++i) {
+      const std::int64_t cpu = link.PumpCpuNs();
+      auto got = HttpGet(std::string("http://") + kDevice + "/big.bin", 60000);
+      if (!got || *got != body) break;
+      runs.push_back(static_cast<double>(link.PumpCpuNs() - cpu) / 1e6 / mib);
+    }
+    if (runs.empty()) {
+      std::printf("   the in-process link did not carry the download\n");
+      return;
+    }
+    std::sort(runs.begin(), runs.end());
+    perMiB[joining ? 0 : 1] = runs[runs.size() / 2];
   }
-  PumpSettings settings;
-  settings.maxFrame = ReceiveLimit(entry.mtu);
-  settings.local = recovery ? ParseIPv4(kPc).value_or(0) : 0;
-  settings.interfaceOffloadHeader = tun.HasOffloadHeader();
-  int stop[2];
-  if (pipe(stop) != 0) return {};
-  std::thread pump([&] { RunPacketPump(serial.fd(), tun.fd(), stop[0], settings); });
-  ProbeTimes t = ProbeLikeLauncher(start);
-  (void)!write(stop[1], "x", 1);
-  pump.join();
-  close(stop[0]);
-  close(stop[1]);
-  return t;
+  std::printf("   the same pump in this process: %.1f ms of CPU per MiB with segments joined, %.1f ms one packet "
+              "per write (%.2fx)\n", perMiB[0], perMiB[1], perMiB[1] / perMiB[0]);
 }
 
 void GreetingFirstProbe(Bench& bench) {

@@ -155,7 +155,7 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
   ifreq req{};
   // With a virtio-net header before each packet the pump may hand the
   // kernel several TCP segments in one write (see SegmentCoalescer).
-  req.ifr_flags = IFF_TUN | IFF_NO_PI | IFF_VNET_HDR;
+  req.ifr_flags = static_cast<short>(IFF_TUN | IFF_NO_PI | (config.offloadHeader ? IFF_VNET_HDR : 0));
   std::strncpy(req.ifr_name, config.name.empty() ? "sl%d" : config.name.c_str(), IFNAMSIZ - 1);
   if (ioctl(fd_, TUNSETIFF, &req) != 0) {
     int err = errno;
@@ -171,7 +171,8 @@ DWORD TunInterface::Create(const InterfaceConfig& config, std::string& problem, 
   // The header's size belongs to the device and outlives this descriptor
   // on a persistent interface; set it to the one the pump writes.
   int headerSize = sizeof(OffloadHeader);
-  if (ioctl(fd_, TUNSETVNETHDRSZ, &headerSize) != 0) {
+  offloadHeader_ = config.offloadHeader;
+  if (offloadHeader_ && ioctl(fd_, TUNSETVNETHDRSZ, &headerSize) != 0) {
     problem = "cannot set up network interface " + name_ + ": " + std::strerror(errno);
     Close();
     return ERROR_PORT_NOT_AVAILABLE;

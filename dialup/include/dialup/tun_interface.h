@@ -1,7 +1,7 @@
 // The network interface a link's packets enter and leave the system by: a
 // TUN device (IFF_TUN | IFF_NO_PI) with point-to-point IPv4 addresses.
 // Its descriptor reads and writes a virtio-net header (OffloadHeader)
-// before each packet.
+// before each packet unless the configuration says otherwise.
 #pragma once
 #include <functional>
 #include <string>
@@ -15,6 +15,8 @@ struct InterfaceConfig {
   std::string local;
   std::string remote;
   unsigned mtu = 1006;
+  // Without it, plain packets, one per read and write (for comparisons).
+  bool offloadHeader = true;
 };
 
 class TunInterface {
@@ -40,13 +42,14 @@ class TunInterface {
 
   int fd() const { return fd_; }
   // Each packet on fd() comes after an OffloadHeader.
-  bool HasOffloadHeader() const { return fd_ >= 0; }
+  bool HasOffloadHeader() const { return fd_ >= 0 && offloadHeader_; }
   const std::string& name() const { return name_; }
 
  private:
   DWORD Configure(const InterfaceConfig& config, std::string& problem);
 
   int fd_ = -1;
+  bool offloadHeader_ = false;
   std::string name_;
 };
 
