@@ -15,8 +15,8 @@ const char* DirBelowPrefix(InstallDir dir) {
   switch (dir) {
     case InstallDir::Libexec:
       return configured::kLibexecDir;
-    case InstallDir::Lib:
-      return configured::kLibDir;
+    case InstallDir::Modules:
+      return configured::kModuleDir;
     case InstallDir::Data:
       return configured::kDataDir;
     case InstallDir::Doc:

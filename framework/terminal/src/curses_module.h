@@ -8,7 +8,7 @@
 
 namespace corvane::ui::terminal {
 
-// The module's file below the installation's library folder.
+// The module's file below the installation's folder of modules.
 inline constexpr const char* kCursesModuleFile = "corvane/terminal-curses.so";
 
 // Opens the curses session on the process's terminal: a new session, or

@@ -19,7 +19,7 @@ OpenCursesSession LoadCursesModule(std::string& whyNot) {
     whyNot = failure;
     return open;
   }
-  const std::string file = layout::InstalledPath(layout::InstallDir::Lib, kCursesModuleFile);
+  const std::string file = layout::InstalledPath(layout::InstallDir::Modules, kCursesModuleFile);
   if (file.empty()) {
     failure = "the terminal support cannot be found: the program's own file is unknown";
   } else if (void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
