@@ -27,6 +27,7 @@ class ProgramRun {
   // still runs (or ended by a signal).
   std::optional<int> WaitForExit(std::chrono::milliseconds limit);
   bool Running();
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

@@ -84,7 +84,7 @@ struct Series {
     peak.push_back(s.peakMiB);
   }
   void Print() const {
-    std::printf("%-22s runs %2zu  mapped %7.1f ms  drawn %7.1f ms (min %6.1f, max %6.1f)  peak RSS %5.1f MiB\n",
+    std::printf("%-22s runs %2zu  mapped %7.1f ms  drawn %7.1f ms (min %6.1f, max %6.1f)  peak RSS %5.2f MiB\n",
                 name, drawn.size(), Median(mapped), Median(drawn),
                 *std::min_element(drawn.begin(), drawn.end()),
                 *std::max_element(drawn.begin(), drawn.end()), Median(peak));
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   std::printf("dialgate / empty window: drawn %.2fx (goal: within 1.5x), peak RSS %.2fx (goal: at most 1.2x, "
               "under 20 MiB)\n",
               Median(dialgate.drawn) / Median(floor.drawn), Median(dialgate.peak) / Median(floor.peak));
-  std::printf("dialgate / window with one label: peak RSS %.2fx; the label alone costs %.1f MiB\n",
+  std::printf("dialgate / window with one label: peak RSS %.2fx; the label alone costs %.2f MiB\n",
               Median(dialgate.peak) / Median(text.peak), Median(text.peak) - Median(floor.peak));
   XCloseDisplay(display);
   return 0;

@@ -15,6 +15,8 @@ const char* DirBelowPrefix(InstallDir dir) {
   switch (dir) {
     case InstallDir::Libexec:
       return configured::kLibexecDir;
+    case InstallDir::Modules:
+      return configured::kModuleDir;
     case InstallDir::Data:
       return configured::kDataDir;
     case InstallDir::Doc:

@@ -234,6 +234,23 @@ TEST_F(ProgramJourneyTest, DialgateReadsTheSameSettingsFromTheMenuAndFromAShell)
   }
 }
 
+// Curses is for the terminal alone: a program that shows real windows never
+// maps it (it costs a window's start a quarter of a MiB).
+TEST_F(ProgramJourneyTest, DialgateInWindowsLoadsNoCurses) {
+  home_.Write("data/corvane/current.cfg", "[init]\r\nDevURL=http://10.0.0.7/\r\n");
+  home_.Write("config/corvane/registry.reg", kBrowserHive);
+  std::filesystem::create_directories(WorkFolder());
+  ProgramRun dialgate(DIALGATE_PROGRAM, WorkFolder(), Environment());
+  const auto mainWindow = WaitForWindow(LauncherResources().FindDialog(IDD_LAUNCHER_DIALOG)->caption);
+  ASSERT_TRUE(mainWindow) << "dialgate's main window did not appear";
+  std::ifstream maps("/proc/" + std::to_string(dialgate.Pid()) + "/maps");
+  ASSERT_TRUE(maps.is_open());
+  std::string mapped, line;
+  while (std::getline(maps, line)) mapped += line + "\n";
+  for (const char* curses : {"libncurses", "libtinfo", "terminal-curses"})
+    EXPECT_EQ(mapped.find(curses), std::string::npos) << curses << " is mapped:\n" << mapped;
+}
+
 TEST_F(ProgramJourneyTest, ReadyscanOnAMachineThatPassesEveryCheckStartsTheSetupProgram) {
   ASSERT_NO_FATAL_FAILURE(PrepareReadyscan());
 

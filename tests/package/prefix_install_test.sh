@@ -63,6 +63,14 @@ for program in dialgate readyscan; do
   version=$(env -i HOME="$home" PATH=/usr/bin:/bin "$prefix/libexec/corvane/corvane-start" $program --version)
   [[ $version == "$program (Corvane) "* ]] || { echo "FAIL: the starter said: $version"; exit 1; }
 done
+# Without a display the programs turn to the terminal through the curses
+# module of the installation: a terminal they cannot draw on is refused for
+# its own reason, which only the loaded module can tell.
+for program in dialgate readyscan; do
+  said=$(env -i HOME="$home" PATH=/usr/bin:/bin TERM=dumb script -qec "$prefix/bin/$program" /dev/null || true)
+  [[ $said == *'the terminal type "dumb" cannot place the cursor'* ]] ||
+    { echo "FAIL: $program did not reach the terminal through its module: $said"; exit 1; }
+done
 [[ -x $prefix/libexec/corvane/setup/install/disk1/Setup.exe ]] ||
   { echo "FAIL: no setup program where the menu's readyscan looks for it"; exit 1; }
 echo "the installation under $prefix is complete and uses its own helpers"

@@ -25,9 +25,10 @@ class TerminalWindows : public ::testing::Test {
  protected:
 
   std::unique_ptr<PtyProgram> Start(const std::string& scenario, std::vector<std::string> extra = {},
-                                    std::vector<std::string> environment = {"TERM=xterm", "LC_CTYPE=C.UTF-8"}) {
+                                    std::vector<std::string> environment = {"TERM=xterm", "LC_CTYPE=C.UTF-8"},
+                                    const std::string& probe = TERMINAL_PROBE) {
     PtyLaunch launch;
-    launch.program = TERMINAL_PROBE;
+    launch.program = probe;
     launch.arguments = {scenario, log_.string()};
     launch.arguments.insert(launch.arguments.end(), extra.begin(), extra.end());
     launch.directory = directory_.string();
@@ -297,6 +298,22 @@ TEST_F(TerminalWindows, UnusableTerminalIsRefusedWithAReason) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_NE(events[0].find(c.reason), std::string::npos) << events[0];
   }
+}
+
+// curses comes from a module beside the installation; a program installed
+// without it says which file it missed instead of failing at its start.
+TEST_F(TerminalWindows, MissingCursesModuleIsRefusedWithAReason) {
+  const fs::path probe = directory_ / "bin" / "terminal_probe";
+  fs::create_directories(probe.parent_path());
+  fs::copy_file(TERMINAL_PROBE, probe);
+  auto program = Start("dialog", {}, {"TERM=xterm", "LC_CTYPE=C.UTF-8"}, probe.string());
+  EXPECT_EQ(program->WaitForExit(), 2);
+  std::vector<std::string> events = Events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_NE(events[0].find("the terminal support could not be loaded: " + directory_.string() + "/lib"),
+            std::string::npos)
+      << events[0];
+  EXPECT_NE(events[0].find("/corvane/terminal-curses.so"), std::string::npos) << events[0];
 }
 
 TEST_F(TerminalWindows, NoTerminalAtAllIsRefusedWithAReason) {

@@ -9,14 +9,10 @@
 
 #include "framework/image.h"
 #include "framework/resources.h"
+#include "framework/size.h"
 #include "win32/user.h"
 
 namespace corvane::ui {
-
-struct Size {
-  int width;
-  int height;
-};
 
 // The framework's side of one dialog window; the window system reports the
 // user's acts to it.

@@ -3,7 +3,7 @@
 #pragma once
 #include <string_view>
 
-#include "cell_layout.h"
+#include "cell_rect.h"
 
 namespace corvane::ui::terminal {
 
@@ -26,6 +26,14 @@ class Canvas {
   virtual void Clear(const CellRect& rect) = 0;
   // Where the terminal's cursor stands once the screen is drawn.
   virtual void PlaceCursor(int row, int col, bool visible) = 0;
+};
+
+// The canvas of the whole terminal: each picture is begun, drawn and then
+// presented, which sends the terminal only the cells that changed.
+class ScreenCanvas : public Canvas {
+ public:
+  virtual void Begin() = 0;
+  virtual void Present() = 0;
 };
 
 }  // namespace corvane::ui::terminal

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cell_rect.h"
 #include "framework/resources.h"
 #include "framework/window_system.h"
 
@@ -15,13 +16,6 @@ inline constexpr BaseUnits kCellBaseUnits{1, 1};
 // A 32 x 32 icon at the same 4 x 8 scale.
 inline constexpr int kIconCols = 8;
 inline constexpr int kIconRows = 4;
-
-struct CellRect {
-  int row = 0;
-  int col = 0;
-  int rows = 0;
-  int cols = 0;
-};
 
 struct CellControl {
   int id = IDC_STATIC;

@@ -4,7 +4,7 @@
 
 namespace corvane::ui::terminal {
 
-class CursesCanvas final : public Canvas {
+class CursesCanvas final : public ScreenCanvas {
  public:
   // `wideText`: the locale can show Latin-1 letters beyond ASCII.
   explicit CursesCanvas(bool wideText) : wideText_(wideText) {}
@@ -16,9 +16,9 @@ class CursesCanvas final : public Canvas {
   void PlaceCursor(int row, int col, bool visible) override;
 
   // Starts a new picture of the whole screen.
-  void Begin();
+  void Begin() override;
   // Puts the cursor where the last PlaceCursor asked and sends the changes.
-  void Present();
+  void Present() override;
 
  private:
   bool wideText_;

@@ -1,48 +1,41 @@
-// The curses session on the process's terminal: opened once, closed when the
-// window system goes away or the process exits, whichever comes first.
+// The terminal as the window system uses it: its size, the keys typed at it
+// and the canvas of the whole screen. Opened once, closed when the window
+// system goes away or the process exits, whichever comes first.
+//
+// curses drives it from a module of its own (curses_module.h), loaded only
+// when a program turns to the terminal: a program that shows real windows
+// never maps curses and terminfo.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "curses_canvas.h"
-#include "framework/window_system.h"
+#include "canvas.h"
+#include "framework/size.h"
 #include "key.h"
-#include "stderr_capture.h"
-
-struct screen;
 
 namespace corvane::ui::terminal {
 
 class TerminalSession {
  public:
   // nullptr with `whyNot` filled when standard input and output are not a
-  // terminal that curses can drive.
+  // terminal that curses can drive, or the curses module cannot be loaded.
   static std::unique_ptr<TerminalSession> Open(std::string& whyNot);
-  ~TerminalSession();
-  TerminalSession(const TerminalSession&) = delete;
-  TerminalSession& operator=(const TerminalSession&) = delete;
 
-  Size ScreenSize() const;
+  virtual ~TerminalSession() = default;
+
+  virtual Size ScreenSize() const = 0;
   // Picks up a size change the terminal reported; true when the size changed.
-  bool FollowResize();
+  virtual bool FollowResize() = 0;
   // The next key within `timeoutMs`, or nullopt when none came.
-  std::optional<Key> ReadKey(int timeoutMs);
+  virtual std::optional<Key> ReadKey(int timeoutMs) = 0;
 
   // Drops keys typed before now: a window that has just appeared must not
   // take keys that were meant for what was there before it.
-  void DiscardTypeAhead();
+  virtual void DiscardTypeAhead() = 0;
 
-  CursesCanvas& Canvas() { return canvas_; }
-  void ForceFullRedraw();
-
- private:
-  TerminalSession(struct screen* screen, bool wideText, std::unique_ptr<StderrCapture> capture);
-  std::optional<Key> KeyFromCurses(int status, wint_t code);
-
-  struct screen* screen_;
-  CursesCanvas canvas_;
-  std::unique_ptr<StderrCapture> stderrCapture_;  // released once the terminal is given back
+  virtual ScreenCanvas& Canvas() = 0;
+  virtual void ForceFullRedraw() = 0;
 };
 
 }  // namespace corvane::ui::terminal

@@ -159,7 +159,7 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
 
   // In place of a window that does not fit: how large the terminal must be.
   // The window is drawn once the terminal has been made that large.
-  void DrawTooSmallNotice(terminal::CursesCanvas& canvas) {
+  void DrawTooSmallNotice(terminal::ScreenCanvas& canvas) {
     const Size need = TopVisible()->FrameSize();
     const std::string notice = "This window needs a terminal of at least " + std::to_string(need.width) +
                                " x " + std::to_string(need.height) + " characters; this one is " +
@@ -188,7 +188,7 @@ class TerminalWindowSystem final : public WindowSystem, public terminal::WindowS
     }
     drawing_ = true;
     dirty_ = false;
-    terminal::CursesCanvas& canvas = session_->Canvas();
+    terminal::ScreenCanvas& canvas = session_->Canvas();
     canvas.Begin();
     TerminalDialog* top = TopVisible();
     if (!TopFits()) {

@@ -1,4 +1,4 @@
-#include "session.h"
+#include "curses_session.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
+#include <type_traits>
 
+#include "curses_module.h"
 #include "stderr_capture.h"
 
 namespace corvane::ui::terminal {
@@ -87,7 +89,7 @@ bool TerminalUsable(std::string& whyNot) {
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(std::string& whyNot) {
+std::unique_ptr<CursesSession> CursesSession::Open(std::string& whyNot) {
   if (g_openScreen) {
     whyNot = "the terminal is already in use by another window system";
     return nullptr;
@@ -111,17 +113,17 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(std::string& whyNot) {
   keypad(stdscr, TRUE);
   mousemask(BUTTON1_PRESSED, nullptr);
   mouseinterval(0);
-  return std::unique_ptr<TerminalSession>(
-      new TerminalSession(screen, LocaleShowsLatin1(), std::move(capture)));
+  return std::unique_ptr<CursesSession>(
+      new CursesSession(screen, LocaleShowsLatin1(), std::move(capture)));
 }
 
-TerminalSession::TerminalSession(struct screen* screen, bool wideText,
-                                 std::unique_ptr<StderrCapture> capture)
+CursesSession::CursesSession(struct screen* screen, bool wideText,
+                             std::unique_ptr<StderrCapture> capture)
     : screen_(screen), canvas_(wideText), stderrCapture_(std::move(capture)) {
   g_stderrCapture = stderrCapture_.get();
 }
 
-TerminalSession::~TerminalSession() {
+CursesSession::~CursesSession() {
   if (g_openScreen == screen_) {
     endwin();
     g_openScreen = nullptr;
@@ -131,11 +133,11 @@ TerminalSession::~TerminalSession() {
   stderrCapture_->Release();
 }
 
-void TerminalSession::DiscardTypeAhead() { flushinp(); }
+void CursesSession::DiscardTypeAhead() { flushinp(); }
 
-Size TerminalSession::ScreenSize() const { return {COLS, LINES}; }
+Size CursesSession::ScreenSize() const { return {COLS, LINES}; }
 
-bool TerminalSession::FollowResize() {
+bool CursesSession::FollowResize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return false;
   if (size.ws_row == LINES && size.ws_col == COLS) return false;
@@ -143,9 +145,9 @@ bool TerminalSession::FollowResize() {
   return true;
 }
 
-void TerminalSession::ForceFullRedraw() { clearok(curscr, TRUE); }
+void CursesSession::ForceFullRedraw() { clearok(curscr, TRUE); }
 
-std::optional<Key> TerminalSession::ReadKey(int timeoutMs) {
+std::optional<Key> CursesSession::ReadKey(int timeoutMs) {
   // Keys curses has already read stay in its own buffer, which poll cannot see.
   timeout(0);
   wint_t code = 0;
@@ -167,7 +169,7 @@ std::optional<Key> TerminalSession::ReadKey(int timeoutMs) {
   return KeyFromCurses(status, code);
 }
 
-std::optional<Key> TerminalSession::KeyFromCurses(int status, wint_t code) {
+std::optional<Key> CursesSession::KeyFromCurses(int status, wint_t code) {
   using Kind = Key::Kind;
   if (status == KEY_CODE_YES) {
     switch (code) {
@@ -212,3 +214,10 @@ std::optional<Key> TerminalSession::KeyFromCurses(int status, wint_t code) {
 }
 
 }  // namespace corvane::ui::terminal
+
+// The module's entry point: the one symbol it exports (curses_module.h).
+extern "C" __attribute__((visibility("default"))) corvane::ui::terminal::TerminalSession*
+corvane_open_curses_session(std::string& whyNot) {
+  static_assert(std::is_same_v<decltype(&corvane_open_curses_session), corvane::ui::terminal::OpenCursesSession>);
+  return corvane::ui::terminal::CursesSession::Open(whyNot).release();
+}
