@@ -86,10 +86,13 @@ class HandPlayedPeer {
   Bytes Receive() {
     pollfd p{tunFd_, POLLIN, 0};
     if (poll(&p, 1, 5000) != 1) return {};
-    Bytes buffer(70000);
-    ssize_t n = read(tunFd_, buffer.data(), buffer.size());
-    if (n < static_cast<ssize_t>(sizeof(OffloadHeader))) return {};
-    return Bytes(buffer.begin() + sizeof(OffloadHeader), buffer.begin() + n);
+    OffloadHeader header;
+    Bytes packet(70000);
+    iovec parts[2] = {{&header, sizeof header}, {packet.data(), packet.size()}};
+    const ssize_t n = readv(tunFd_, parts, 2);
+    if (n < static_cast<ssize_t>(sizeof header)) return {};
+    packet.resize(static_cast<std::size_t>(n) - sizeof header);
+    return packet;
   }
 
   int tunFd_;
