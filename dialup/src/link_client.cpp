@@ -86,10 +86,18 @@ class LinkAttachment {
   // for writing. So a query while nothing happens costs one read of the
   // watch instead of opening and parsing the record and asking the lock.
   LinkStatus Fresh();
-  // Until the folder changes, the handle is hung up, or `maxWaitMs` pass.
-  // True when there is nothing more to wait for (hung up, or an attempt
-  // that failed before a connection process ran).
-  bool WaitForChange(int maxWaitMs) const;
+  // The state and error the caller was told last, or a change of them
+  // within `maxWaitMs`. While nothing happens this costs one poll of the
+  // watch and the wake descriptor: the watch stays readable until it is
+  // drained, so a change made since the last read ends the poll at once.
+  LinkStatus NextChange(int maxWaitMs);
+
+  enum class Waited { Quiet, MaybeChanged, Over };
+  // Until the folder changes, the handle is hung up, or `deadlineNs` passes.
+  // Over when there is nothing more to wait for (hung up, or an attempt
+  // that failed before a connection process ran); Quiet when the watch saw
+  // nothing in all that time, so what was read last still holds.
+  Waited WaitForChange(std::int64_t deadlineNs) const;
   void WakeWaiters() const {
     if (wake >= 0) (void)!eventfd_write(wake, 1);
   }
@@ -117,6 +125,11 @@ class LinkAttachment {
   // on another thread never takes the events of a change this read missed.
   std::mutex readMutex_;
   std::optional<LinkStatus> read_;
+
+  std::optional<LinkStatus> LastRead() {
+    std::lock_guard lock(readMutex_);
+    return read_;
+  }
 };
 
 LinkStatus LinkAttachment::Current() const {
@@ -160,14 +173,33 @@ LinkStatus LinkAttachment::Fresh() {
   return *read_;
 }
 
-bool LinkAttachment::WaitForChange(int maxWaitMs) const {
+LinkStatus LinkAttachment::NextChange(int maxWaitMs) {
+  // What was read last answers unless there is none, there is no watch to
+  // say it went stale, or it is news to the caller (another thread read a
+  // change): then read now, as a query that does not wait would.
+  std::optional<LinkStatus> last = watch >= 0 ? LastRead() : std::nullopt;
+  LinkStatus now = last && SameAsReported(*last) ? *last : Fresh();
+  // A publication's temporary file closing before its rename wakes the wait
+  // too, with the record not yet changed: wait again for what remains.
+  const std::int64_t deadlineNs = MonotonicNs() + std::int64_t{maxWaitMs} * 1000000;
+  while (SameAsReported(now) && MonotonicNs() < deadlineNs) {
+    const Waited waited = WaitForChange(deadlineNs);
+    if (waited == Waited::Quiet) break;
+    now = Fresh();
+    if (waited == Waited::Over) break;
+  }
+  return now;
+}
+
+LinkAttachment::Waited LinkAttachment::WaitForChange(std::int64_t deadlineNs) const {
   // An attempt that failed here never changes: nothing to wait for.
-  if (attempt == 0) return true;
+  if (attempt == 0) return Waited::Over;
   // Without a watch (inotify refused one) this waits the whole time unless
   // the handle is hung up: the caller asked to wait that long at most.
   pollfd fds[2] = {{wake, POLLIN, 0}, {watch, POLLIN, 0}};
-  PollUntil(fds, maxWaitMs < 0 ? kNoDeadline : MonotonicNs() + std::int64_t{maxWaitMs} * 1000000);
-  return fds[0].revents != 0;
+  const int ready = PollUntil(fds, deadlineNs);
+  if (fds[0].revents != 0) return Waited::Over;
+  return ready == 0 && watch >= 0 ? Waited::Quiet : Waited::MaybeChanged;
 }
 
 namespace {
@@ -447,20 +479,7 @@ DWORD LinkClient::Dial(const DialRequest& request, LinkHandle* handle, std::stri
 DWORD LinkClient::Status(LinkHandle handle, LinkStatus* status, int maxWaitMs) {
   std::shared_ptr<LinkAttachment> a = Find(handle);
   if (!a) return ERROR_INVALID_HANDLE;
-  // Events after this read end the wait.
-  LinkStatus now = a->Fresh();
-  // A publication's temporary file closing before its rename wakes the wait
-  // too, with the record not yet changed: wait again for what remains.
-  if (maxWaitMs > 0) {
-    const std::int64_t deadlineNs = MonotonicNs() + std::int64_t{maxWaitMs} * 1000000;
-    while (a->SameAsReported(now)) {
-      const std::int64_t leftNs = deadlineNs - MonotonicNs();
-      if (leftNs <= 0) break;
-      const bool over = a->WaitForChange(static_cast<int>((leftNs + 999999) / 1000000));
-      now = a->Fresh();
-      if (over) break;
-    }
-  }
+  LinkStatus now = maxWaitMs > 0 ? a->NextChange(maxWaitMs) : a->Fresh();
   // Up or over: from here on an interrupt of the dialler leaves it alone.
   if (IsOutcome(now)) DisarmInterruptHangUp(a->ownPid);
   a->Remember(now);

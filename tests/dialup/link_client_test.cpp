@@ -3,7 +3,9 @@
 #include "dialup/link_client.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,11 +51,51 @@ class PublishedLink : public ::testing::Test {
     std::filesystem::remove_all(tree_);
   }
 
+  // The entry lock passes to a child, which then runs another program: its
+  // lock descriptor closes on exec, as the connection process's does, while
+  // the process itself lives on.
+  void HolderExecs() {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    holder_ = fork();
+    ASSERT_GE(holder_, 0);
+    if (holder_ == 0) {
+      // Runs the other program only once the parent's copy of the lock is
+      // closed, so that the exec is what lets the lock go.
+      close(go[1]);
+      char byte;
+      (void)!read(go[0], &byte, 1);
+      execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(go[0]);
+    close(lock_);
+    lock_ = -1;
+    close(go[1]);
+    for (int i = 0; i < 1000 && ProgramOf(holder_) != "sleep"; ++i) usleep(1000);
+    ASSERT_EQ(ProgramOf(holder_), "sleep");
+  }
+
+  static std::string ProgramOf(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+  }
+
+  void ReapHolder() {
+    if (holder_ <= 0) return;
+    kill(holder_, SIGKILL);
+    waitpid(holder_, nullptr, 0);
+    holder_ = 0;
+  }
+
   std::string tree_;
   std::string dir_;
   std::string problem_;
   DialRequest request_;
   int lock_ = -1;
+  pid_t holder_ = 0;
 };
 
 TEST_F(PublishedLink, AHandleIsDeadOnceHungUp) {
@@ -114,33 +156,48 @@ TEST_F(PublishedLink, EveryChangeReachesTheNextQuery) {
        RASCS_Disconnected, ERROR_DISCONNECTION},
       {"the record removed", [this] { RemoveRecord(dir_, request_.entry); },
        RASCS_Disconnected, ERROR_DISCONNECTION},
+      {"the process replaced by another program",
+       [this] { HolderExecs(); },
+       RASCS_Disconnected, ERROR_DISCONNECTION},
   };
+  // When the change comes: before a query that does not wait, before a
+  // query that waits (what it read last is stale by then), or while a
+  // query waits.
+  struct Timing {
+    const char* name;
+    int waitMs;
+    bool duringWait;
+  } timings[] = {{"query at once", 0, false},
+                 {"query waiting after the change", 60000, false},
+                 {"query waiting during the change", 60000, true}};
   for (const Change& change : changes) {
-    for (int waitMs : {0, 60000}) {
-      SCOPED_TRACE(std::string(change.name) + (waitMs ? ", query waiting" : ", query at once"));
+    for (const Timing& timing : timings) {
+      SCOPED_TRACE(std::string(change.name) + ", " + timing.name);
       TearDown();
       SetUp();
       LinkClient client;
       LinkHandle handle = 0;
       ASSERT_EQ(client.Dial(request_, &handle), 0u);
       LinkStatus status;
-      // Twice: the second answer comes from what the first read.
-      for (int i = 0; i < 2; ++i) {
-        ASSERT_EQ(client.Status(handle, &status, 0), 0u);
+      // Twice, once without a wait and once waiting out a short wait: the
+      // second answer comes from what the first read.
+      for (int waitMs : {0, 20}) {
+        ASSERT_EQ(client.Status(handle, &status, waitMs), 0u);
         ASSERT_EQ(status.state, RASCS_Connected);
       }
       std::thread changer([&] {
-        if (waitMs) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (timing.duringWait) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         change.make();
       });
-      if (!waitMs) changer.join();
+      if (!timing.duringWait) changer.join();
       const auto start = std::chrono::steady_clock::now();
-      ASSERT_EQ(client.Status(handle, &status, waitMs), 0u);
-      if (waitMs) changer.join();
+      ASSERT_EQ(client.Status(handle, &status, timing.waitMs), 0u);
+      if (timing.duringWait) changer.join();
       EXPECT_EQ(status.state, change.state);
       EXPECT_EQ(status.error, change.error);
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
       client.HangUp(handle);
+      ReapHolder();
     }
   }
 }
