@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,14 +67,9 @@ class LinkAttachment {
   std::uint64_t attempt = 0;  // 0: the attempt failed before a process ran
   DWORD localError = 0;
   pid_t ownPid = 0;     // the connection process of an attempt this client started
-  int watch = -1;       // inotify on the record folder
-  int wake = -1;        // eventfd: the handle was hung up
+  LinkFolderWatch watch;  // the record folder's changes, and the hang-up
 
-  LinkAttachment() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
-  ~LinkAttachment() {
-    if (watch >= 0) close(watch);
-    if (wake >= 0) close(wake);
-  }
+  explicit LinkAttachment(int folderWatch = -1) : watch(folderWatch) {}
   LinkAttachment(const LinkAttachment&) = delete;
   LinkAttachment& operator=(const LinkAttachment&) = delete;
 
@@ -87,20 +81,11 @@ class LinkAttachment {
   // watch instead of opening and parsing the record and asking the lock.
   LinkStatus Fresh();
   // The state and error the caller was told last, or a change of them
-  // within `maxWaitMs`. While nothing happens this costs one poll of the
-  // watch and the wake descriptor: the watch stays readable until it is
-  // drained, so a change made since the last read ends the poll at once.
+  // within `maxWaitMs`. While nothing happens this costs one wait on the
+  // watch: it stays ready until it is drained, so a change made since the
+  // last read ends the wait at once.
   LinkStatus NextChange(int maxWaitMs);
-
-  enum class Waited { Quiet, MaybeChanged, Over };
-  // Until the folder changes, the handle is hung up, or `deadlineNs` passes.
-  // Over when there is nothing more to wait for (hung up, or an attempt
-  // that failed before a connection process ran); Quiet when the watch saw
-  // nothing in all that time, so what was read last still holds.
-  Waited WaitForChange(std::int64_t deadlineNs) const;
-  void WakeWaiters() const {
-    if (wake >= 0) (void)!eventfd_write(wake, 1);
-  }
+  void WakeWaiters() const { watch.WakeWaiters(); }
   bool SameAsReported(const LinkStatus& now) const {
     std::lock_guard lock(reportMutex_);
     return reported_ && now.state == last_.state && now.error == last_.error;
@@ -169,7 +154,7 @@ LinkStatus LinkAttachment::Fresh() {
   std::lock_guard lock(readMutex_);
   // Events from before this read are spent; any after it make the next
   // query read again.
-  if (DrainWatch(watch) || !read_) read_ = Current();
+  if (watch.Drain() || !read_) read_ = Current();
   return *read_;
 }
 
@@ -177,29 +162,22 @@ LinkStatus LinkAttachment::NextChange(int maxWaitMs) {
   // What was read last answers unless there is none, there is no watch to
   // say it went stale, or it is news to the caller (another thread read a
   // change): then read now, as a query that does not wait would.
-  std::optional<LinkStatus> last = watch >= 0 ? LastRead() : std::nullopt;
+  std::optional<LinkStatus> last = watch.folder() >= 0 ? LastRead() : std::nullopt;
   LinkStatus now = last && SameAsReported(*last) ? *last : Fresh();
+  // An attempt that failed here never changes: nothing to wait for.
+  if (attempt == 0) return now;
   // A publication's temporary file closing before its rename wakes the wait
   // too, with the record not yet changed: wait again for what remains.
-  const std::int64_t deadlineNs = MonotonicNs() + std::int64_t{maxWaitMs} * 1000000;
-  while (SameAsReported(now) && MonotonicNs() < deadlineNs) {
-    const Waited waited = WaitForChange(deadlineNs);
-    if (waited == Waited::Quiet) break;
-    now = Fresh();
-    if (waited == Waited::Over) break;
-  }
-  return now;
-}
-
-LinkAttachment::Waited LinkAttachment::WaitForChange(std::int64_t deadlineNs) const {
-  // An attempt that failed here never changes: nothing to wait for.
-  if (attempt == 0) return Waited::Over;
   // Without a watch (inotify refused one) this waits the whole time unless
   // the handle is hung up: the caller asked to wait that long at most.
-  pollfd fds[2] = {{wake, POLLIN, 0}, {watch, POLLIN, 0}};
-  const int ready = PollUntil(fds, deadlineNs);
-  if (fds[0].revents != 0) return Waited::Over;
-  return ready == 0 && watch >= 0 ? Waited::Quiet : Waited::MaybeChanged;
+  const std::int64_t deadlineNs = MonotonicNs() + std::int64_t{maxWaitMs} * 1000000;
+  while (SameAsReported(now) && MonotonicNs() < deadlineNs) {
+    const LinkFolderWatch::Waited waited = watch.Wait(deadlineNs);
+    if (waited == LinkFolderWatch::Waited::Quiet) break;
+    now = Fresh();
+    if (waited == LinkFolderWatch::Waited::WokenUp) break;
+  }
+  return now;
 }
 
 namespace {
@@ -213,12 +191,11 @@ std::shared_ptr<LinkAttachment> FailedHere(const std::string& entry, DWORD error
 
 std::shared_ptr<LinkAttachment> AttachedTo(const std::string& entry, const std::string& dir,
                                            std::uint64_t attempt, pid_t ownPid, int watch) {
-  auto a = std::make_shared<LinkAttachment>();
+  auto a = std::make_shared<LinkAttachment>(watch);
   a->entry = entry;
   a->dir = dir;
   a->attempt = attempt;
   a->ownPid = ownPid;
-  a->watch = watch;
   return a;
 }
 
@@ -382,7 +359,7 @@ DialOutcome ActOnReadiness(const std::string& line, std::shared_ptr<LinkAttachme
               word->problem.empty() ? "the line of " + entry + " is in use by another program" : word->problem,
               nullptr};
     case ReadinessWord::Kind::EntryBusy:
-      if (auto live = WaitForSharedLink(link->dir, entry, link->watch)) {
+      if (auto live = WaitForSharedLink(link->dir, entry, link->watch.folder())) {
         link->attempt = live->attempt;
         return {0, {}, std::move(link)};
       }

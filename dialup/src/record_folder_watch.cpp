@@ -1,6 +1,8 @@
 #include "dialup/record_folder_watch.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -49,6 +51,46 @@ bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<
       PollUntil({}, std::min(deadlineNs, MonotonicNs() + std::int64_t{kNoWatchIntervalMs} * 1000000));
     }
   }
+}
+
+LinkFolderWatch::LinkFolderWatch(int folderWatch)
+    : folder_(folderWatch), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), both_(epoll_create1(EPOLL_CLOEXEC)) {
+  for (int fd : {wake_, folder_}) {
+    epoll_event interest{};
+    interest.events = EPOLLIN;
+    interest.data.fd = fd;
+    if (both_ >= 0 && fd >= 0 && epoll_ctl(both_, EPOLL_CTL_ADD, fd, &interest) != 0) {
+      close(both_);
+      both_ = -1;
+    }
+  }
+}
+
+LinkFolderWatch::~LinkFolderWatch() {
+  for (int fd : {both_, wake_, folder_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void LinkFolderWatch::WakeWaiters() const {
+  if (wake_ >= 0) (void)!eventfd_write(wake_, 1);
+}
+
+LinkFolderWatch::Waited LinkFolderWatch::Wait(std::int64_t deadlineNs) const {
+  bool woken = false, changed = false;
+  int ready = 0;
+  if (both_ >= 0) {
+    epoll_event events[2];
+    ready = EpollUntil(both_, events, deadlineNs);
+    for (int i = 0; i < ready; ++i) (events[i].data.fd == wake_ ? woken : changed) = true;
+  } else {
+    pollfd fds[2] = {{wake_, POLLIN, 0}, {folder_, POLLIN, 0}};
+    ready = PollUntil(fds, deadlineNs);
+    woken = fds[0].revents != 0;
+    changed = fds[1].revents != 0;
+  }
+  if (woken) return Waited::WokenUp;
+  return ready == 0 && folder_ >= 0 && !changed ? Waited::Quiet : Waited::MaybeChanged;
 }
 
 }  // namespace corvane::dialup

@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 
 #include "dialup/monotonic_clock.h"
 
 namespace {
 
+using corvane::dialup::EpollUntil;
 using corvane::dialup::kNoDeadline;
 using corvane::dialup::MonotonicNs;
 using corvane::dialup::PollUntil;
@@ -51,19 +54,63 @@ struct Pipe {
 
 // Signals neither end the wait early nor stretch it: it ends at its
 // deadline, with or without descriptors to watch.
+// An epoll instance holding one pipe's read end, closed with it.
+struct EpollOf {
+  int fd = epoll_create1(EPOLL_CLOEXEC);
+  explicit EpollOf(int watched) {
+    epoll_event interest{};
+    interest.events = EPOLLIN;
+    interest.data.fd = watched;
+    EXPECT_EQ(epoll_ctl(fd, EPOLL_CTL_ADD, watched, &interest), 0);
+  }
+  ~EpollOf() { close(fd); }
+};
+
 TEST(PollUntil, InterruptionsKeepTheDeadline) {
   SignalStorm storm;
   Pipe quiet;
-  for (bool withDescriptor : {true, false}) {
-    SCOPED_TRACE(withDescriptor ? "one descriptor" : "no descriptor");
-    pollfd p{quiet.fds[0], POLLIN, 0};
+  EpollOf registered(quiet.fds[0]);
+  const struct {
+    const char* name;
+    std::function<int(std::int64_t)> wait;
+  } ways[] = {
+      {"one descriptor",
+       [&](std::int64_t deadline) {
+         pollfd p{quiet.fds[0], POLLIN, 0};
+         return PollUntil({&p, 1}, deadline);
+       }},
+      {"no descriptor", [](std::int64_t deadline) { return PollUntil({}, deadline); }},
+      {"one descriptor in an epoll instance",
+       [&](std::int64_t deadline) {
+         epoll_event ready[1];
+         return EpollUntil(registered.fd, ready, deadline);
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
     const std::int64_t start = MonotonicNs();
-    const int ready = withDescriptor ? PollUntil({&p, 1}, start + 150 * kMs) : PollUntil({}, start + 150 * kMs);
+    const int ready = way.wait(start + 150 * kMs);
     const std::int64_t took = MonotonicNs() - start;
     EXPECT_EQ(ready, 0);
     EXPECT_GE(took, 150 * kMs);
     EXPECT_LT(took, 400 * kMs);
   }
+}
+
+TEST(EpollUntil, AnswersTheReadyDescriptorAndAFailure) {
+  Pipe quiet, line;
+  EpollOf registered(quiet.fds[0]);
+  epoll_event interest{};
+  interest.events = EPOLLIN;
+  interest.data.fd = line.fds[0];
+  ASSERT_EQ(epoll_ctl(registered.fd, EPOLL_CTL_ADD, line.fds[0], &interest), 0);
+  ASSERT_EQ(write(line.fds[1], "x", 1), 1);
+  epoll_event ready[2];
+  // A deadline already past still looks once.
+  ASSERT_EQ(EpollUntil(registered.fd, ready, MonotonicNs() - kMs), 1);
+  EXPECT_EQ(ready[0].data.fd, line.fds[0]);
+  EXPECT_EQ(EpollUntil(quiet.fds[0], ready, kNoDeadline), -1);  // not an epoll instance
+  EXPECT_EQ(errno, EINVAL);
 }
 
 TEST(PollUntil, AnswersAReadyDescriptorAndAFailure) {

@@ -4,6 +4,7 @@
 // interrupted wait neither ends early nor runs past its deadline.
 #pragma once
 #include <poll.h>
+#include <sys/epoll.h>
 
 #include <cstdint>
 #include <span>
@@ -18,5 +19,12 @@ inline constexpr std::int64_t kNoDeadline = -1;
 // (their revents set), 0 when the deadline passed first, -1 with errno on a
 // failure other than EINTR. With no descriptors it sleeps until the deadline.
 int PollUntil(std::span<pollfd> fds, std::int64_t deadlineNs);
+
+// The same for descriptors registered once in an epoll instance, for a wait
+// made again and again on the same few: the kernel then adds and removes no
+// waiter at each call, which poll() does for every descriptor. Fills `ready`
+// and returns how many it holds, 0 when the deadline passed first, -1 with
+// errno on a failure other than EINTR.
+int EpollUntil(int epollFd, std::span<epoll_event> ready, std::int64_t deadlineNs);
 
 }  // namespace corvane::dialup

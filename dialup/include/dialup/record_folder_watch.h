@@ -20,4 +20,37 @@ bool DrainWatch(int watch);
 // (CLOCK_MONOTONIC) passes (false).
 bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<bool()>& done);
 
+// One link handle's watch on its record folder, with a way to end its waits
+// from another thread (the handle hung up), kept from the dial to the
+// hang-up: a status query made every few milliseconds then waits with one
+// system call on descriptors registered once.
+class LinkFolderWatch {
+ public:
+  // Takes `folderWatch` (from WatchRecordFolder; -1: none to be had).
+  explicit LinkFolderWatch(int folderWatch);
+  ~LinkFolderWatch();
+  LinkFolderWatch(const LinkFolderWatch&) = delete;
+  LinkFolderWatch& operator=(const LinkFolderWatch&) = delete;
+
+  int folder() const { return folder_; }
+  // DrainWatch() of the folder's watch.
+  bool Drain() const { return DrainWatch(folder_); }
+  // Ends every wait, now and to come.
+  void WakeWaiters() const;
+
+  enum class Waited {
+    Quiet,         // the deadline passed and the folder's watch saw nothing
+    MaybeChanged,  // the folder changed, or there is no watch to say it did not
+    WokenUp,       // WakeWaiters() was called
+  };
+  // Until the folder changes, WakeWaiters() is called, or `deadlineNs`
+  // (CLOCK_MONOTONIC) passes. Without a watch it waits the whole time.
+  Waited Wait(std::int64_t deadlineNs) const;
+
+ private:
+  int folder_ = -1;  // inotify
+  int wake_ = -1;    // eventfd
+  int both_ = -1;    // epoll holding the two; -1: poll() them instead
+};
+
 }  // namespace corvane::dialup
