@@ -125,7 +125,10 @@ LinkStatus LinkAttachment::Current() const {
     return s;
   }
   auto r = ReadRecord(dir, entry);
-  if (r && r->attempt == attempt && !IsFinished(*r) && !ConnectionProcessAlive(dir, entry)) {
+  // Only an attempt still under way needs its process: asked once, as it
+  // cannot come back once gone (a new process of the entry is a new attempt).
+  const bool alive = !r || r->attempt != attempt || IsFinished(*r) || ConnectionProcessAlive(dir, entry);
+  if (!alive) {
     // The process publishes its last word before it lets go of the lock, so
     // a record read once it is gone holds that word if there was one.
     r = ReadRecord(dir, entry);
@@ -143,7 +146,7 @@ LinkStatus LinkAttachment::Current() const {
   s.error = r->error;
   s.deviceType = r->deviceType;
   s.deviceName = r->device;
-  if (!IsFinished(*r) && !ConnectionProcessAlive(dir, entry)) {
+  if (!IsFinished(*r) && !alive) {
     s.state = RASCS_Disconnected;  // the process ended without a last word
     s.error = ERROR_DISCONNECTION;
   }

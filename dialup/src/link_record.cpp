@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "win32/ras.h"
 
@@ -127,13 +127,15 @@ std::string SerializeRecord(const LinkRecord& r) {
 std::optional<LinkRecord> ParseRecord(const std::string& text) {
   LinkRecord r;
   bool haveState = false;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    start = end + 1;
     auto eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    std::string value = line.substr(eq + 1);
+    if (eq == std::string_view::npos) continue;
+    std::string key(line.substr(0, eq));
+    std::string value(line.substr(eq + 1));
     auto number = [&] { return std::strtoull(value.c_str(), nullptr, 10); };
     if (key == "entry") r.entry = value;
     else if (key == "pid") r.pid = static_cast<pid_t>(number());
@@ -209,12 +211,27 @@ int PublishRecord(const std::string& dir, const LinkRecord& record) {
   return error;
 }
 
+// A record is a regular file that its connection process renamed into
+// place. Anything else under its name (a link, a pipe that would block the
+// reader, a device) is not one; root reads other users' folders this way.
 static std::optional<LinkRecord> ReadRecordFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseRecord(text.str());
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string text;
+  bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  while (whole) {
+    char buffer[4096];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  return whole ? ParseRecord(text) : std::nullopt;
 }
 
 std::optional<LinkRecord> ReadRecord(const std::string& dir, const std::string& entryName) {

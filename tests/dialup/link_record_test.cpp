@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,6 +38,37 @@ TEST(LinkRecord, RoundTripsAndKeepsFieldsOnOneLine) {
   EXPECT_EQ(back->device, "/dev/pts/7");
   EXPECT_EQ(back->changedNs, r.changedNs);
   EXPECT_FALSE(corvane::dialup::ParseRecord("entry=x\n"));  // no state: not a record
+}
+
+// Root reads the records of every user's folder: what a user puts under a
+// record's name that is not a record file is no record, and never blocks.
+TEST(LinkRecord, OnlyARegularFileIsARecord) {
+  char folder[] = "/tmp/corvane-record-kinds-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  corvane::dialup::LinkRecord r;
+  r.entry = "Lab";
+  r.state = RASCS_Connected;
+  ASSERT_EQ(corvane::dialup::PublishRecord(dir, r), 0);
+  ASSERT_TRUE(corvane::dialup::ReadRecord(dir, "Lab"));
+  const std::string elsewhere = dir + "/elsewhere";
+  ASSERT_EQ(rename(corvane::dialup::StatePath(dir, "Lab").c_str(), elsewhere.c_str()), 0);
+  const std::string path = corvane::dialup::StatePath(dir, "Lab");
+  const struct {
+    const char* name;
+    int (*make)(const std::string& path, const std::string& target);
+  } kinds[] = {
+      {"a link to a record", [](const std::string& p, const std::string& t) { return symlink(t.c_str(), p.c_str()); }},
+      {"a pipe", [](const std::string& p, const std::string&) { return mkfifo(p.c_str(), 0600); }},
+      {"a folder", [](const std::string& p, const std::string&) { return mkdir(p.c_str(), 0700); }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    ASSERT_EQ(kind.make(path, elsewhere), 0) << std::strerror(errno);
+    EXPECT_FALSE(corvane::dialup::ReadRecord(dir, "Lab"));
+    std::filesystem::remove(path);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LinkRecord, AnAttemptIsOverWhenDisconnectedOrFailed) {
