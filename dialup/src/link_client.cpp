@@ -69,7 +69,8 @@ class LinkAttachment {
   pid_t ownPid = 0;     // the connection process of an attempt this client started
   LinkFolderWatch watch;  // the record folder's changes, and the hang-up
 
-  explicit LinkAttachment(int folderWatch = -1) : watch(folderWatch) {}
+  LinkAttachment(const std::string& entryName, const std::string& folder, int folderWatch)
+      : entry(entryName), dir(folder), watch(folderWatch, folder, entryName) {}
   LinkAttachment(const LinkAttachment&) = delete;
   LinkAttachment& operator=(const LinkAttachment&) = delete;
 
@@ -186,17 +187,14 @@ LinkStatus LinkAttachment::NextChange(int maxWaitMs) {
 namespace {
 
 std::shared_ptr<LinkAttachment> FailedHere(const std::string& entry, DWORD error) {
-  auto a = std::make_shared<LinkAttachment>();
-  a->entry = entry;
+  auto a = std::make_shared<LinkAttachment>(entry, std::string(), -1);
   a->localError = error;
   return a;
 }
 
 std::shared_ptr<LinkAttachment> AttachedTo(const std::string& entry, const std::string& dir,
                                            std::uint64_t attempt, pid_t ownPid, int watch) {
-  auto a = std::make_shared<LinkAttachment>(watch);
-  a->entry = entry;
-  a->dir = dir;
+  auto a = std::make_shared<LinkAttachment>(entry, dir, watch);
   a->attempt = attempt;
   a->ownPid = ownPid;
   return a;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <string_view>
 
 #include "dialup/descriptor_wait.h"
 #include "dialup/link_record.h"
@@ -53,8 +55,25 @@ bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<
   }
 }
 
-LinkFolderWatch::LinkFolderWatch(int folderWatch)
-    : folder_(folderWatch), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), both_(epoll_create1(EPOLL_CLOEXEC)) {
+namespace {
+
+std::string FileName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+bool Concerns(const inotify_event& event, std::string_view stateName, std::string_view lockName) {
+  // A lost event or a watch that is gone could have been anything.
+  if ((event.mask & (IN_Q_OVERFLOW | IN_IGNORED)) || event.len == 0) return true;
+  const std::string_view name(event.name, strnlen(event.name, event.len));
+  return name == stateName || name == lockName;
+}
+
+}  // namespace
+
+LinkFolderWatch::LinkFolderWatch(int folderWatch, const std::string& dir, const std::string& entry)
+    : folder_(folderWatch),
+      stateName_(FileName(StatePath(dir, entry))),
+      lockName_(FileName(LockPath(dir, entry))),
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      both_(epoll_create1(EPOLL_CLOEXEC)) {
   for (int fd : {wake_, folder_}) {
     epoll_event interest{};
     interest.events = EPOLLIN;
@@ -70,6 +89,20 @@ LinkFolderWatch::~LinkFolderWatch() {
   for (int fd : {both_, wake_, folder_}) {
     if (fd >= 0) close(fd);
   }
+}
+
+bool LinkFolderWatch::Drain() const {
+  if (folder_ < 0) return true;
+  bool concerned = false;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t n; (n = read(folder_, buffer, sizeof buffer)) > 0;) {
+    for (const char* at = buffer; at < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      concerned = concerned || Concerns(*event, stateName_, lockName_);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return concerned;
 }
 
 void LinkFolderWatch::WakeWaiters() const {

@@ -26,15 +26,20 @@ bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<
 // system call on descriptors registered once.
 class LinkFolderWatch {
  public:
-  // Takes `folderWatch` (from WatchRecordFolder; -1: none to be had).
-  explicit LinkFolderWatch(int folderWatch);
+  // Takes `folderWatch` (from WatchRecordFolder; -1: none to be had) on
+  // the folder that holds the record of `entry`.
+  LinkFolderWatch(int folderWatch, const std::string& dir, const std::string& entry);
   ~LinkFolderWatch();
   LinkFolderWatch(const LinkFolderWatch&) = delete;
   LinkFolderWatch& operator=(const LinkFolderWatch&) = delete;
 
   int folder() const { return folder_; }
-  // DrainWatch() of the folder's watch.
-  bool Drain() const { return DrainWatch(folder_); }
+  // Reads away the events the folder's watch holds. True when one of them
+  // may concern the entry's record or its lock (or events were lost), or
+  // when there is no watch to say that nothing did. The other files of the
+  // folder (a record being written beside its final name, logs, other
+  // entries) are no reason to read the record again.
+  bool Drain() const;
   // Ends every wait, now and to come.
   void WakeWaiters() const;
 
@@ -49,6 +54,7 @@ class LinkFolderWatch {
 
  private:
   int folder_ = -1;  // inotify
+  std::string stateName_, lockName_;
   int wake_ = -1;    // eventfd
   int both_ = -1;    // epoll holding the two; -1: poll() them instead
 };
