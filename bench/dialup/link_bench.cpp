@@ -3,7 +3,8 @@
 // without arguments, all four.
 //   1. CPU of the launcher's poll loop (status queries back to back, as the
 //      launcher makes them) during a 5-second modem dial, against a loop of
-//      queries that never wait, in the same run.
+//      queries that never wait, in the same run, and beside what a bare
+//      sleep and wake-up costs this thread on this machine.
 //   2. RasDialA to RASCS_Connected on a direct line, how long after the
 //      connection process published "connected" the poll loop saw it, and
 //      from the hang-up until the connection process has ended.
@@ -31,6 +32,7 @@
 #include <future>
 #include <thread>
 
+#include "dialup/descriptor_wait.h"
 #include "dialup/ipv4_packet.h"
 #include "dialup/link_client.h"
 #include "dialup/link_record.h"
@@ -140,8 +142,23 @@ LoopFigures PollUntilConnected(HRASCONN handle, bool wait, LinkHandle link) {
   return f;
 }
 
+// CPU of this thread for one 50 ms sleep and wake-up with nothing else done:
+// the share of the kernel and the machine in a query that waits, which no
+// status query can go below (median of 20).
+double SleepAndWakeUs() {
+  std::vector<std::int64_t> cpu;
+  for (int i = 0; i < 20; ++i) {
+    const std::int64_t before = ThreadCpuNs();
+    PollUntil({}, MonotonicNs() + 50 * 1000000);
+    cpu.push_back(ThreadCpuNs() - before);
+  }
+  std::sort(cpu.begin(), cpu.end());
+  return static_cast<double>(cpu[cpu.size() / 2]) / 1e3;
+}
+
 void PollLoopCpu(Bench& bench) {
   std::printf("1. launcher poll loop during a 5 s modem dial\n");
+  const double floorUs = SleepAndWakeUs();
   LoopFigures figures[2];
   for (int tight = 0; tight < 2; ++tight) {
     PtyLine line;
@@ -168,6 +185,8 @@ void PollLoopCpu(Bench& bench) {
   double share1 = figures[1].cpuSeconds / figures[1].seconds;
   std::printf("   ratio of CPU shares (tight / waiting): %.0fx\n", share0 > 0 ? share1 / share0 : 0.0);
   const LoopFigures& waiting = figures[0];
+  std::printf("   a 50 ms sleep and wake-up of this thread alone: %.1f us of CPU (the floor of a query that waits)\n",
+              floorUs);
   std::printf("   the launcher's loop: %.3f%% of one core, %.1f us of CPU per query   goal: at most 0.1%%\n",
               100 * share0, waiting.queries ? 1e6 * waiting.cpuSeconds / waiting.queries : 0.0);
 }
