@@ -22,7 +22,7 @@ bool WaitInRecordFolder(int watch, std::int64_t deadlineNs, const std::function<
 
 // One link handle's watch on its record folder, with a way to end its waits
 // from another thread (the handle hung up), kept from the dial to the
-// hang-up: a status query made every few milliseconds then waits with one
+// hang-up: the status queries made back to back during a dial then wait with one
 // system call on descriptors registered once.
 class LinkFolderWatch {
  public:
