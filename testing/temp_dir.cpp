@@ -7,14 +7,35 @@
 #include <sstream>
 #include <stdexcept>
 
+#if !defined(_WIN32)
+#include <sys/statvfs.h>
+#endif
+
 namespace corvane::testing {
+namespace {
+
+// The system's temporary folder, unless it is mounted nosuid, as Debian 13's
+// /tmp (a tmpfs) is: then /var/tmp. The tests of the privileged helpers give
+// their copies setuid bits and file capabilities, which such a mount ignores.
+std::filesystem::path Base(std::error_code& error) {
+  std::filesystem::path base = std::filesystem::temp_directory_path(error);
+#if !defined(_WIN32)
+  struct statvfs system {}, persistent {};
+  if (!error && statvfs(base.c_str(), &system) == 0 && (system.f_flag & ST_NOSUID) &&
+      statvfs("/var/tmp", &persistent) == 0 && !(persistent.f_flag & ST_NOSUID))
+    return "/var/tmp";
+#endif
+  return base;
+}
+
+}  // namespace
 
 // A fresh directory of its own, private to its owner, as mkdtemp makes one
 // (which Windows lacks): create_directory says whether this call made it.
 TempDir::TempDir() {
   std::random_device random;
   std::error_code error;
-  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  const std::filesystem::path base = Base(error);
   if (error) throw std::runtime_error("no temporary directory to make a test's directory in: " + error.message());
   for (int attempt = 0; attempt < 100; ++attempt) {
     char name[32];

@@ -83,13 +83,17 @@ class DeviceSetup : public ::testing::Test {
         perror("cannot put an overlay on /etc");
         _exit(126);
       }
+      // Opened while still root: the build folder may lie where other users
+      // cannot reach it (a clone in /root), and an ordinary user needs only
+      // the right to run the file itself.
+      const int program = open(CORVANE_SETUP, O_RDONLY | O_CLOEXEC);
       if (uid != 0 && (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0))
         _exit(126);
       std::vector<char*> argv = {const_cast<char*>(CORVANE_SETUP)};
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       const char* env[] = {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LANG=C", nullptr};
-      execve(CORVANE_SETUP, argv.data(), const_cast<char**>(env));
+      fexecve(program, argv.data(), const_cast<char**>(env));
       _exit(127);
     }
     close(out[1]);
@@ -187,7 +191,8 @@ TEST_F(DeviceSetup, RefusesWhatTheLinkWouldRefuseOrCannotBeAndWritesNothing) {
     std::string said;
   };
   const std::vector<Case> cases = {
-      {{"--port", "/dev/ttyUSB97", "--address", kDevice, "--yes"}, "/dev/ttyUSB97 does not exist; the serial ports present are"},
+      // What follows names the ports this machine has, or that it has none.
+      {{"--port", "/dev/ttyUSB97", "--address", kDevice, "--yes"}, "/dev/ttyUSB97 does not exist; "},
       {{"--port", line, "--address", "10.77.0", "--yes"}, "'10.77.0' is not a dotted IPv4 address"},
       {{"--port", line, "--address", "224.0.0.5", "--yes"}, "224.0.0.5 is a multicast address"},
       {{"--port", line, "--address", kDevice, "--local", kDevice, "--yes"}, "need different addresses"},
