@@ -291,11 +291,12 @@ class Pump {
 // The loop proper: descriptors, and the pump's own deadlines.
 PumpEnd RunUntilEnd(Pump& pump, int lineFd, int tunFd, int stopFd) {
   PumpEnd end = PumpEnd::Stopped;
+  RepeatedWait waiter;
   for (;;) {
     pollfd fds[3] = {{stopFd, POLLIN, 0},
                      {lineFd, static_cast<short>(POLLIN | (pump.QueueEmpty() ? 0 : POLLOUT)), 0},
                      {tunFd, static_cast<short>(pump.QueueFull() ? 0 : POLLIN), 0}};
-    int ready = PollUntil(fds, pump.Deadline());
+    int ready = waiter.Wait(fds, pump.Deadline());
     if (ready < 0) return PumpEnd::LineError;
     pump.Tick();
     if (ready == 0) continue;

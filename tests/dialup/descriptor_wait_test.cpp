@@ -8,8 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "dialup/monotonic_clock.h"
 
@@ -19,6 +21,7 @@ using corvane::dialup::EpollUntil;
 using corvane::dialup::kNoDeadline;
 using corvane::dialup::MonotonicNs;
 using corvane::dialup::PollUntil;
+using corvane::dialup::RepeatedWait;
 
 constexpr std::int64_t kMs = 1000000;
 
@@ -47,8 +50,11 @@ struct Pipe {
   int fds[2] = {-1, -1};
   Pipe() { EXPECT_EQ(pipe(fds), 0); }
   ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
+    for (int end : {0, 1}) Close(end);
+  }
+  void Close(int end) {
+    if (fds[end] >= 0) close(fds[end]);
+    fds[end] = -1;
   }
 };
 
@@ -134,6 +140,39 @@ TEST(PollUntil, AnswersAReadyDescriptorAndAFailure) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_EQ(failed, -1);
   EXPECT_EQ(error, EINVAL);
+}
+
+// A loop's waits as the packet pump makes them: interests that come and go
+// on the same descriptors, and a descriptor epoll refuses. Each answer must
+// be poll()'s own.
+TEST(RepeatedWait, AnswersAsPollDoesWhileInterestsChange) {
+  Pipe a, b;
+  FILE* file = tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(write(a.fds[1], "x", 1), 1);
+  struct Step {
+    const char* name;
+    std::vector<pollfd> fds;
+    std::function<void()> before;
+  };
+  const std::vector<Step> steps = {
+      {"one readable of two", {{a.fds[0], POLLIN, 0}, {b.fds[0], POLLIN, 0}}, {}},
+      {"interest taken away", {{a.fds[0], 0, 0}, {b.fds[0], POLLIN, 0}}, {}},
+      {"and given back, with a writer's room", {{a.fds[0], POLLIN, 0}, {b.fds[1], POLLOUT, 0}}, {}},
+      {"the writer gone", {{a.fds[0], POLLIN, 0}, {b.fds[0], POLLIN, 0}}, [&] { b.Close(1); }},
+      {"a regular file", {{a.fds[0], POLLIN, 0}, {fileno(file), POLLIN, 0}}, {}},
+      {"after it, pipes again", {{a.fds[0], POLLIN, 0}, {b.fds[0], POLLIN, 0}}, {}},
+  };
+  RepeatedWait repeated;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.before) step.before();
+    std::vector<pollfd> expected = step.fds, got = step.fds;
+    const int polled = PollUntil(expected, MonotonicNs());
+    EXPECT_EQ(repeated.Wait(got, MonotonicNs()), polled);
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i].revents, expected[i].revents) << "descriptor " << i;
+  }
+  fclose(file);
 }
 
 }  // namespace

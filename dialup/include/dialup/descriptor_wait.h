@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace corvane::dialup {
 
@@ -26,5 +27,27 @@ int PollUntil(std::span<pollfd> fds, std::int64_t deadlineNs);
 // and returns how many it holds, 0 when the deadline passed first, -1 with
 // errno on a failure other than EINTR.
 int EpollUntil(int epollFd, std::span<epoll_event> ready, std::int64_t deadlineNs);
+
+// PollUntil for a loop that waits again and again on the same descriptors,
+// with the same answer: the descriptors stay registered in an epoll
+// instance between waits and only a changed set of events is told to the
+// kernel. Where epoll cannot be had, it waits with PollUntil.
+class RepeatedWait {
+ public:
+  RepeatedWait();
+  ~RepeatedWait();
+  RepeatedWait(const RepeatedWait&) = delete;
+  RepeatedWait& operator=(const RepeatedWait&) = delete;
+
+  // At most kMostDescriptors.
+  int Wait(std::span<pollfd> fds, std::int64_t deadlineNs);
+  static constexpr std::size_t kMostDescriptors = 8;
+
+ private:
+  bool Register(std::span<const pollfd> fds);
+
+  int epollFd_ = -1;
+  std::vector<pollfd> registered_;  // as the kernel was last told
+};
 
 }  // namespace corvane::dialup
