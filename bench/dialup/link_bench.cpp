@@ -16,6 +16,7 @@
 //      aside), without and with the greeting, with the receiver's recovery
 //      and with a dialogue; beside the same link assembled here from the
 //      service's parts with recovery on and off.
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@
 #include "dialup/serial_line.h"
 #include "dialup/tun_interface.h"
 #include "dialup/event_wait.h"
+#include "dialup/descriptor_wait.h"
 #include "launcher/reachability_probe.h"
 #include "http_get.h"
 #include "link_testbed.h"
@@ -287,10 +289,55 @@ void DownloadsThroughService(Bench& bench, const std::string& body) {
   HangUpEntry("Fast", 3000);
 }
 
+// The kernel's share alone: this thread reads `bytes` from a pty line
+// opened as the link opens it, while another writes them to the far end as
+// fast as the line takes them, and throws them away. No process that reads
+// the line can spend less.
+void BareLineReader(std::size_t bytes) {
+  PtyLine line;
+  Entry entry;
+  entry.device = line.slavePath();
+  SerialLine serial;
+  std::string problem;
+  if (serial.Open(entry, problem)) {
+    std::printf("   the bare reader could not open the line: %s\n", problem.c_str());
+    return;
+  }
+  const int master = line.master();
+  std::thread writer([master, bytes] {
+    const std::string block(64 * 1024, 'x');
+    for (std::size_t sent = 0; sent < bytes;) {
+      pollfd p{master, POLLOUT, 0};
+      poll(&p, 1, 1000);
+      const ssize_t n = write(master, block.data(), std::min(block.size(), bytes - sent));
+      if (n > 0) sent += static_cast<std::size_t>(n);
+    }
+  });
+  const std::string task = "/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/schedstat";
+  auto cpuNs = [&task] {
+    std::int64_t ns = 0;
+    std::ifstream(task) >> ns;
+    return ns;
+  };
+  const std::int64_t before = cpuNs();
+  std::size_t got = 0;
+  RepeatedWait waiter;
+  for (std::uint8_t buffer[65536]; got < bytes;) {
+    pollfd p{serial.fd(), POLLIN, 0};
+    if (waiter.Wait(std::span(&p, 1), MonotonicNs() + 5000000000) <= 0) break;
+    for (ssize_t n; (n = read(serial.fd(), buffer, sizeof buffer)) > 0;) got += static_cast<std::size_t>(n);
+  }
+  const double ms = static_cast<double>(cpuNs() - before) / 1e6;
+  writer.join();
+  std::printf("   a bare reader of the same kind of line: %.1f ms of CPU per MiB, the kernel's tty path alone\n",
+              ms / (static_cast<double>(got) / (1 << 20)));
+}
+
 void Throughput(Bench& bench) {
   const std::string body = Pattern(16 << 20);
   DownloadsThroughService(bench, body);
   JoinedAgainstSingle(bench, body);
+  BareLineReader(body.size());
 }
 
 struct ProbeTimes {
