@@ -64,12 +64,17 @@ std::int64_t ThreadCpuNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Time a process has spent on a processor, from the scheduler's statistics.
-std::int64_t ProcessCpuNs(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+// Time a process ("PID") or one of this process's threads ("self/task/TID")
+// has spent on a processor, from the scheduler's statistics.
+std::int64_t ScheduledCpuNs(const std::string& who) {
+  std::ifstream in("/proc/" + who + "/schedstat");
   std::int64_t ns = 0;
   in >> ns;
   return ns;
+}
+
+std::int64_t ProcessCpuNs(pid_t pid) {
+  return ScheduledCpuNs(std::to_string(pid));
 }
 
 void OnDial(UINT, RASCONNSTATE, DWORD) {}
@@ -313,13 +318,7 @@ void BareLineReader(std::size_t bytes) {
       if (n > 0) sent += static_cast<std::size_t>(n);
     }
   });
-  const std::string task = "/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/schedstat";
-  auto cpuNs = [&task] {
-    std::int64_t ns = 0;
-    std::ifstream(task) >> ns;
-    return ns;
-  };
-  const std::int64_t before = cpuNs();
+  const std::int64_t before = ThreadCpuNs();
   std::size_t got = 0;
   RepeatedWait waiter;
   for (std::uint8_t buffer[65536]; got < bytes;) {
@@ -327,7 +326,7 @@ void BareLineReader(std::size_t bytes) {
     if (waiter.Wait(std::span(&p, 1), MonotonicNs() + 5000000000) <= 0) break;
     for (ssize_t n; (n = read(serial.fd(), buffer, sizeof buffer)) > 0;) got += static_cast<std::size_t>(n);
   }
-  const double ms = static_cast<double>(cpuNs() - before) / 1e6;
+  const double ms = static_cast<double>(ThreadCpuNs() - before) / 1e6;
   writer.join();
   std::printf("   a bare reader of the same kind of line: %.1f ms of CPU per MiB, the kernel's tty path alone\n",
               ms / (static_cast<double>(got) / (1 << 20)));
@@ -408,12 +407,7 @@ class InProcessLink {
   }
   bool up() const { return thread_.joinable(); }
   // CPU the pump's thread has used so far.
-  std::int64_t PumpCpuNs() const {
-    std::ifstream in("/proc/self/task/" + std::to_string(pumpThread_) + "/schedstat");
-    std::int64_t ns = 0;
-    in >> ns;
-    return ns;
-  }
+  std::int64_t PumpCpuNs() const { return ScheduledCpuNs("self/task/" + std::to_string(pumpThread_)); }
 
  private:
   SerialLine serial_;

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "dialup/internet_checksum.h"
+
 namespace corvane::dialup {
 
 std::optional<std::uint32_t> ParseIPv4(const std::string& dotted) {
@@ -19,11 +21,7 @@ bool IsWholeIPv4Packet(std::span<const std::uint8_t> frame) {
 }
 
 bool HeaderChecksumValid(std::span<const std::uint8_t> packet) {
-  std::size_t headerBytes = (packet[0] & 0x0F) * 4u;
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i + 1 < headerBytes; i += 2) sum += (packet[i] << 8) | packet[i + 1];
-  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  return sum == 0xFFFF;
+  return OnesComplementSum(packet.first((packet[0] & 0x0F) * 4u)) == 0xFFFF;
 }
 
 static std::uint32_t AddressAt(std::span<const std::uint8_t> p, std::size_t at) {

@@ -30,12 +30,19 @@ constexpr std::size_t kLargestFrame = 2 * 65535;
 // neither 4 nor 6 is refused (EINVAL) and counted there. So each frame the
 // link drops shows in `ip -s link` as the kernel's SLIP driver would show it,
 // as a receive error of the interface, and nothing reaches the IP stack.
-void CountDropOnInterface(int tunFd, bool offloadHeader) {
-  const OffloadHeader header;
-  const std::uint8_t notAPacket = 0;
+// One write to the interface: the packet, after its header where the
+// interface takes one. True when the kernel took all of it.
+bool WriteToInterface(int tunFd, bool withHeader, const OffloadHeader& header,
+                      std::span<const std::uint8_t> packet) {
   iovec parts[2] = {{const_cast<OffloadHeader*>(&header), sizeof header},
-                    {const_cast<std::uint8_t*>(&notAPacket), 1}};
-  (void)!writev(tunFd, offloadHeader ? parts : parts + 1, offloadHeader ? 2 : 1);
+                    {const_cast<std::uint8_t*>(packet.data()), packet.size()}};
+  const ssize_t whole = static_cast<ssize_t>(packet.size() + (withHeader ? sizeof header : 0));
+  return writev(tunFd, withHeader ? parts : parts + 1, withHeader ? 2 : 1) == whole;
+}
+
+void CountDropOnInterface(int tunFd, bool offloadHeader) {
+  const std::uint8_t notAPacket = 0;
+  WriteToInterface(tunFd, offloadHeader, OffloadHeader{}, std::span(&notAPacket, 1));
 }
 
 class Pump {
@@ -241,11 +248,7 @@ class Pump {
   // A full interface queue drops the packets, as a congested router would.
   void ToInterface(const OffloadHeader& header, std::span<const std::uint8_t> packet, std::size_t packets,
                    std::size_t lineBytes) {
-    iovec parts[2] = {{const_cast<OffloadHeader*>(&header), sizeof header},
-                      {const_cast<std::uint8_t*>(packet.data()), packet.size()}};
-    const bool withHeader = settings_.interfaceOffloadHeader;
-    const ssize_t expected = static_cast<ssize_t>(packet.size() + (withHeader ? sizeof header : 0));
-    if (writev(tunFd_, withHeader ? parts : parts + 1, withHeader ? 2 : 1) == expected) {
+    if (WriteToInterface(tunFd_, settings_.interfaceOffloadHeader, header, packet)) {
       counters_.packetsFromLine += packets;
       framedBytes_ += lineBytes;
       return;

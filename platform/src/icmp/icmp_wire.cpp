@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dialup/internet_checksum.h"
+
 namespace corvane::platform::icmp {
 namespace {
 
@@ -24,12 +26,7 @@ std::uint32_t ReadAddress(const std::uint8_t* p) {
 }  // namespace
 
 std::uint16_t InternetChecksum(std::span<const std::uint8_t> bytes) {
-  std::uint32_t sum = 0;
-  std::size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2) sum += ReadBigEndian16(&bytes[i]);
-  if (i < bytes.size()) sum += static_cast<std::uint32_t>(bytes[i]) << 8;
-  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
-  return static_cast<std::uint16_t>(~sum);
+  return static_cast<std::uint16_t>(~corvane::dialup::OnesComplementSum(bytes));
 }
 
 std::vector<std::uint8_t> BuildEchoRequest(std::uint16_t identifier, std::uint16_t sequence,
